@@ -1,0 +1,14 @@
+# Third-party libraries, all from Debian packages (see scripts/setup).
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(Iconv REQUIRED)
+pkg_check_modules(SQLCIPHER REQUIRED IMPORTED_TARGET sqlcipher)
+pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+find_package(CURL REQUIRED)
+
+if(KEMO_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(KEMO_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
