@@ -1,0 +1,99 @@
+#include "cpp_sotp2.h"
+
+#include "decimal.h"
+#include "text/gbk.h"
+
+namespace kemo {
+namespace {
+
+constexpr std::string_view kVersion = "SOTP/2.0";
+
+std::string_view skip_blanks(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    return text.substr(i);
+}
+
+bool take_prefix(std::string_view& text, std::string_view prefix) {
+    if (text.substr(0, prefix.size()) != prefix) return false;
+    text.remove_prefix(prefix.size());
+    return true;
+}
+
+}  // namespace
+
+void CPPSotp2::reset() {
+    method_ = SotpMethod::Call;
+    has_result_ = false;
+    result_ = 0;
+    sign_ = 0;
+    sid_.clear();
+    parameters_.clear();
+}
+
+bool CPPSotp2::parse(std::string_view wire_text) {
+    reset();
+    // The payload is handed on as a NUL-terminated text: a NUL inside ends it.
+    const std::string_view text = wire_text.substr(0, wire_text.find('\0'));
+
+    const std::size_t version_at = text.find(kVersion);
+    if (version_at == std::string_view::npos) return false;
+
+    // A prefix test in this order: a first word that merely begins with CALL is CALL.
+    std::string_view start = skip_blanks(text);
+    if (start.starts_with("CALL")) {
+        method_ = SotpMethod::Call;
+    } else if (start.starts_with("OPEN")) {
+        method_ = SotpMethod::Open;
+    } else if (start.starts_with("CLOSE")) {
+        method_ = SotpMethod::Close;
+    } else if (start.starts_with("ACTIVE")) {
+        method_ = SotpMethod::Active;
+    } else {
+        return false;
+    }
+
+    const std::size_t first_lf = text.find('\n', version_at);
+    if (first_lf == std::string_view::npos) return false;
+    // The result field starts after "SOTP/2.0" and one separator character.
+    const std::size_t result_at = version_at + kVersion.size() + 1;
+    if (result_at < first_lf) {
+        has_result_ = true;
+        result_ = parse_int32(text.substr(result_at, first_lf - result_at));
+    }
+
+    std::size_t pos = first_lf;
+    while (pos < text.size() && text[pos] == '\n') {
+        const std::size_t line_at = pos + 1;
+        const std::size_t line_end = text.find('\n', line_at);
+        if (line_end == std::string_view::npos) break;  // an unterminated line is not read
+        pos = line_end;
+        std::string_view line = skip_blanks(text.substr(line_at, line_end - line_at));
+
+        if (take_prefix(line, "Sign: ")) {
+            sign_ = parse_int32(line);
+        } else if (take_prefix(line, "Sid: ")) {
+            sid_ = gbk_to_utf8(line).text;
+        } else if (take_prefix(line, "Pv: ")) {
+            const std::size_t type_at = line.find(";pt=");
+            if (type_at == std::string_view::npos) continue;
+            const std::size_t length_at = line.find(";pl=", type_at + 4);
+            if (length_at == std::string_view::npos) continue;
+            const std::string_view name = line.substr(0, type_at);
+            const std::string_view type = line.substr(type_at + 4, length_at - type_at - 4);
+            const std::int32_t length = parse_int32(line.substr(length_at + 4));
+            const std::size_t value_at = line_end + 1;
+            // A negative length, or one that runs past the text, ends the parse here.
+            if (length < 0 || static_cast<std::size_t>(length) > text.size() - value_at) break;
+            cgcParameter parameter(gbk_to_utf8(name).text,
+                                   gbk_to_utf8(text.substr(value_at, length)).text);
+            parameter.set_type(parameter_type_from_name(type));
+            parameters_.add(std::move(parameter));
+            // The byte after the value must be the sender's LF; anything else ends the loop.
+            pos = value_at + static_cast<std::size_t>(length);
+        }
+    }
+    return true;
+}
+
+}  // namespace kemo
