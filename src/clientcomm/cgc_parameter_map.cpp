@@ -1,6 +1,7 @@
 #include "cgc_parameter_map.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace kemo {
 namespace {
@@ -28,6 +29,28 @@ void cgcParameterMap::add(cgcParameter parameter) {
     auto at = std::upper_bound(parameters_.begin(), parameters_.end(),
                                std::string_view(parameter.name()), less_name);
     parameters_.insert(at, std::move(parameter));
+}
+
+void cgcParameterMap::add_all(std::vector<cgcParameter> parameters) {
+    // A stable sort keeps equal names in their order, behind those already present.
+    // Senders write parameters in map order, so the sort is usually skipped.
+    const auto by_name = [](const cgcParameter& a, const cgcParameter& b) {
+        return a.name() < b.name();
+    };
+    if (!std::is_sorted(parameters.begin(), parameters.end(), by_name)) {
+        std::stable_sort(parameters.begin(), parameters.end(), by_name);
+    }
+    std::lock_guard lock(mutex_);
+    if (parameters_.empty()) {
+        parameters_ = std::move(parameters);
+        return;
+    }
+    std::vector<cgcParameter> merged;
+    merged.reserve(parameters_.size() + parameters.size());
+    std::merge(std::make_move_iterator(parameters_.begin()), std::make_move_iterator(parameters_.end()),
+               std::make_move_iterator(parameters.begin()), std::make_move_iterator(parameters.end()),
+               std::back_inserter(merged), by_name);
+    parameters_ = std::move(merged);
 }
 
 std::size_t cgcParameterMap::index_of(std::string_view name) const {

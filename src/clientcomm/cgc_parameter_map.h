@@ -25,6 +25,8 @@ public:
 
     // Inserts after any parameters of the same name.
     void add(cgcParameter parameter);
+    // Adds many in their order under one lock (as many single adds would).
+    void add_all(std::vector<cgcParameter> parameters);
     // A copy of the first parameter of that name.
     std::optional<cgcParameter> find_first(std::string_view name) const;
     std::size_t count() const;

@@ -62,6 +62,9 @@ bool CPPSotp2::parse(std::string_view wire_text) {
         result_ = parse_int32(text.substr(result_at, first_lf - result_at));
     }
 
+    // Collected first and added under one lock of the map.
+    std::vector<cgcParameter> received;
+    received.reserve(16);
     std::size_t pos = first_lf;
     while (pos < text.size() && text[pos] == '\n') {
         const std::size_t line_at = pos + 1;
@@ -88,11 +91,12 @@ bool CPPSotp2::parse(std::string_view wire_text) {
             cgcParameter parameter(gbk_to_utf8(name).text,
                                    gbk_to_utf8(text.substr(value_at, length)).text);
             parameter.set_type(parameter_type_from_name(type));
-            parameters_.add(std::move(parameter));
+            received.push_back(std::move(parameter));
             // The byte after the value must be the sender's LF; anything else ends the loop.
             pos = value_at + static_cast<std::size_t>(length);
         }
     }
+    parameters_.add_all(std::move(received));
     return true;
 }
 

@@ -79,6 +79,7 @@ LocalDatabaseOutcome open_local_database(CppSQLite3DB& connection,
                 if (local_schema_upgradable(stored)) {
                     version.finalize();
                     upgrade_local_schema(connection, stored);
+                    outcome.upgraded_from = stored;
                     // Read the upgraded file afresh, like any other.
                     connection.close();
                     continue;

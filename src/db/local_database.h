@@ -40,6 +40,8 @@ struct LocalDatabaseOutcome {
     // The stored version found on the last pass (0 when the file was new or
     // had no version row).
     int found_version = 0;
+    // The version a file was upgraded from during this run; 0 when none was.
+    int upgraded_from = 0;
     int attempts = 0;
 };
 

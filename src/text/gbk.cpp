@@ -215,8 +215,10 @@ Conversion gbk_to_utf8(std::string_view gbk) {
     for (std::size_t pos = 0; pos < gbk.size();) {
         unsigned char lead = byte(pos);
         if (lead < 0x80) {
-            result.text += static_cast<char>(lead);
-            ++pos;
+            std::size_t end = pos + 1;
+            while (end < gbk.size() && byte(end) < 0x80) ++end;
+            result.text.append(gbk.data() + pos, end - pos);
+            pos = end;
             continue;
         }
         char32_t cp = 0;

@@ -145,6 +145,26 @@ TEST(ParameterMap, OrdersByUnsignedBytesAndKeepsInsertionOrderForEqualNames) {
     EXPECT_EQ(map.count(), 6u);
 }
 
+TEST(ParameterMap, AddAllMatchesSingleAdds) {
+    cgcParameterMap one_by_one, in_bulk;
+    const std::vector<cgcParameter> first = {cgcParameter("B", 1), cgcParameter("A", 2)};
+    const std::vector<cgcParameter> second = {cgcParameter("A", 3), cgcParameter("C", 4),
+                                              cgcParameter("B", 5), cgcParameter("A", 6)};
+    for (const auto& p : first) one_by_one.add(p);
+    for (const auto& p : second) one_by_one.add(p);
+    in_bulk.add_all(first);
+    in_bulk.add_all(second);
+    auto values = [](const cgcParameterMap& map) {
+        std::vector<std::pair<std::string, int>> v;
+        for (const auto& p : map.items()) v.emplace_back(p.name(), p.as_int());
+        return v;
+    };
+    EXPECT_EQ(values(in_bulk), values(one_by_one));
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"A", 2}, {"A", 3}, {"A", 6}, {"B", 1}, {"B", 5}, {"C", 4}};
+    EXPECT_EQ(values(in_bulk), expected);
+}
+
 TEST(ParameterMap, AbsentNamesReadAsZeroValues) {
     cgcParameterMap map;
     map.add(cgcParameter("Present", 3));
