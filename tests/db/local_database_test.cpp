@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -244,21 +246,43 @@ TEST_F(LocalDatabaseTest, UnreadableFilesAreKeptAsideAndReplaced) {
     }
 }
 
-TEST_F(LocalDatabaseTest, JournalGoesAsideWithItsFile) {
-    fs::create_directories(file().parent_path());
-    test::write_bytes(file(), std::string(4096, 'x'));
-    fs::path journal = file();
-    journal += "-journal";
-    test::write_bytes(journal, "journal bytes");
+// The engine's companion files belong to the file beside them and move with it; an
+// empty file holds nothing and is not kept.
+TEST(KeepDatabaseAside, MovesCompanionsAndSkipsEmptyFiles) {
+    TempFolder folder;
+    const fs::path file = folder / "KemoConfig.db";
+    EXPECT_FALSE(keep_database_aside(file, 3).has_value());
 
-    const LocalDatabaseOutcome outcome = open(file());
-    ASSERT_TRUE(outcome.opened);
-    ASSERT_EQ(outcome.kept_aside.size(), 1u);
-    fs::path kept_journal = outcome.kept_aside.front();
-    kept_journal += "-journal";
-    EXPECT_EQ(test::read_bytes(kept_journal), "journal bytes");
-    EXPECT_FALSE(fs::exists(journal));
-    expect_fresh_defaults(db_);
+    test::write_bytes(file, "");
+    EXPECT_FALSE(keep_database_aside(file, 3).has_value());
+    EXPECT_FALSE(fs::exists(file));
+
+    test::write_bytes(file, "old data");
+    for (const char* suffix : kDatabaseCompanionSuffixes) {
+        fs::path companion = file;
+        companion += suffix;
+        test::write_bytes(companion, std::string("log ") + suffix);
+    }
+    const std::optional<fs::path> kept = keep_database_aside(file, 3);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(test::read_bytes(*kept), "old data");
+    EXPECT_FALSE(fs::exists(file));
+    for (const char* suffix : kDatabaseCompanionSuffixes) {
+        fs::path moved = *kept;
+        moved += suffix;
+        EXPECT_EQ(test::read_bytes(moved), std::string("log ") + suffix);
+        fs::path companion = file;
+        companion += suffix;
+        EXPECT_FALSE(fs::exists(companion)) << suffix;
+    }
+    // "<name>.YYYYMMDD-HHMMSS-mmm.kept"
+    const std::string name = kept->filename().string();
+    ASSERT_EQ(name.size(), std::string("KemoConfig.db.").size() + 19 + 5);
+    EXPECT_TRUE(name.starts_with("KemoConfig.db.2"));
+    EXPECT_EQ(name[22], '-');
+    EXPECT_EQ(name[29], '-');
+    EXPECT_TRUE(name.ends_with(".kept"));
+    EXPECT_EQ(kept_database_copies(file), std::vector<fs::path>{*kept});
 }
 
 TEST_F(LocalDatabaseTest, OnlyTheNewestKeptCopiesRemain) {
