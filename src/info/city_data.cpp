@@ -18,6 +18,7 @@
 
 namespace kemo::city_data {
 
+// clang-format off
 // One row per province, in the order the province lists show them. 崇左 stands twice in
 // 广西, and "广西" is itself a member of 广西; both are kept as they are.
 constexpr std::array<std::string_view, kProvinceRowCount> kProvinceRows = {
@@ -601,6 +602,7 @@ constexpr std::string_view kAreaCodes =
     "$重庆#023"
     // 港澳台
     "$香港#0852$澳门#0853$台湾#0886";
+// clang-format on
 
 // The tables are checked as they are compiled: the counts, the row form and the form
 // of every area code.

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "info/list_row.h"
+#include "info/text_search.h"
 
 namespace kemo {
 namespace {
@@ -40,14 +41,14 @@ void CCityList::get_towns(std::string_view city, std::vector<std::string>& out) 
 std::string_view CCityList::find_province(std::string_view city) const noexcept {
     if (city.empty()) return {};
     for (std::string_view row : provinces_) {
-        if (row.find(city) != std::string_view::npos) return row_key(row);
+        if (find_text(row, city) != std::string_view::npos) return row_key(row);
     }
     return {};
 }
 
 std::string_view CCityList::get_area_code(std::string_view name) const noexcept {
     if (name.empty()) return {};
-    const std::size_t hit = area_codes_.find(name);
+    const std::size_t hit = find_text(area_codes_, name);
     if (hit == std::string_view::npos) return {};
     // From two bytes into the match, walk to the next "$" or the end of the table; the
     // code is everything after the first "#" on the way. Both markers are ASCII and never

@@ -22,7 +22,7 @@
 namespace kemo {
 
 class CCityList {
-public:
+  public:
     CCityList() noexcept
         : provinces_(city_data::kProvinceRows),
           cities_(city_data::kCityRows),
@@ -54,7 +54,7 @@ public:
     // zeros vanish (杭州 gives 571, 北京 10). 0 when the name has no code.
     int get_city_id(std::string_view name) const noexcept;
 
-private:
+  private:
     std::span<const std::string_view> provinces_;
     std::span<const std::string_view> cities_;
     std::string_view area_codes_;

@@ -7,6 +7,7 @@
 
 namespace kemo::keyword_data {
 
+// clang-format off
 // Phrases, characters and terms for composing a notice. Several words here are category
 // names of the goods list (其它, 蔬菜, 水果, 食物食品类, 牲畜, 原料, 其它车型).
 constexpr std::array<std::string_view, kPhraseRowCount> kPhraseRows = {
@@ -68,6 +69,8 @@ constexpr std::string_view kCarLengths =
 constexpr std::string_view kGoodsTypes =
     "整车;零担;重货;抛货;轻货;漂货;普货;危货;化工;设备;蔬菜;水果;建材;木材;食品;粮食;冻品;矿石;"
     "铁粉;煤泥;煤炭;药品;家具;小货;钩机;大件设备;农副产品;工矿配件";
+
+// clang-format on
 
 namespace {
 

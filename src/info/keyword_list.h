@@ -15,7 +15,7 @@
 namespace kemo {
 
 class CKeyWordList {
-public:
+  public:
     // The category of the row built from the account's local feature keywords.
     static constexpr std::string_view kLocalKeywordCategory = "地方特色关键字";
 
@@ -25,8 +25,7 @@ public:
     // ("其它|" is not found in "其它车型|", "常用短语|" not in "常用短语2|"). Does nothing at
     // all when `category` is empty; otherwise empties `out` first when `clear` is set. An
     // unknown category leaves `out` as it is after that.
-    void get_phrases(std::string_view category, std::vector<std::string>& out,
-                     bool clear) const;
+    void get_phrases(std::string_view category, std::vector<std::string>& out, bool clear) const;
 
     // The same over the goods list.
     void get_goods(std::string_view category, std::vector<std::string>& out, bool clear) const;
@@ -52,7 +51,7 @@ public:
     // "cartypelist", "carlonglist" or "goodslist"; empty for any other name.
     static std::string_view publish_list(std::string_view control) noexcept;
 
-private:
+  private:
     std::vector<std::string> added_rows_;
 };
 

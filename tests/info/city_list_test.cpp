@@ -39,18 +39,19 @@ TEST(CCityList, AreaCodeLookup) {
         {"总部", "0755"},
         {"房山", "010"},
         {"香港", "0852"},
-        {"台湾", "0886"},  // the last entry: the code runs to the end of the table
+        {"台湾", "0886"},    // the last entry: the code runs to the end of the table
         {"石家庄", "0311"},  // the first entry
-        {"崇左", "0760"},  // the first of its two entries wins
-        {"大兴", "0457"},  // found inside 大兴安岭 before its own entry
-        {"家庄", "0311"},  // part of a name finds that name's entry
+        {"崇左", "0760"},    // the first of its two entries wins
+        {"大兴", "0457"},    // found inside 大兴安岭 before its own entry
+        {"家庄", "0311"},    // part of a name finds that name's entry
         {"石家庄#0311", "0311"},
         {"", ""},
         {"纽约", ""},
         {" 杭州", ""},  // no trimming of blanks
         {"杭州 ", ""},
         {"0311$保定", ""},  // the walk meets a "$" before any "#"
-        {"6", "0317"},  // a hit in 廊坊's code walks on into 沧州's entry
+        {"6", "0317"},      // a hit in 廊坊's code walks on into 沧州's entry
+        {"11", ""},         // two bytes into the hit in 0311 is the "$" that ends the entry
     };
     const CCityList cities;
     for (const Case& c : cases) {
@@ -91,8 +92,8 @@ TEST(CCityList, GetCities) {
     Strings out;
 
     cities.get_cities("吉林", out);
-    EXPECT_EQ(out, (Strings{"长春", "永吉", "延边", "四平", "通化", "白城", "辽源", "公主岭", "白山",
-                            "松原", "吉林", "珲春"}));
+    EXPECT_EQ(out, (Strings{"长春", "永吉", "延边", "四平", "通化", "白城", "辽源", "公主岭",
+                            "白山", "松原", "吉林", "珲春"}));
 
     cities.get_cities("广西", out);
     ASSERT_EQ(out.size(), 18u);
@@ -165,13 +166,17 @@ TEST(CCityList, FindProvince) {
         std::string_view city;
         std::string_view province;
     } const cases[] = {
-        {"吉林", "吉林"},     // the province key matches before the city of the same name
+        {"吉林", "吉林"},  // the province key matches before the city of the same name
         {"呼市", "内蒙古"},
-        {"朝阳", "辽宁"},     // a town of 北京 too, but only the province rows count
-        {"大兴", "黑龙江"},   // inside 大兴安岭
-        {"兴安", "内蒙古"},   // 兴安 comes before 大兴安岭
-        {"港澳", "港澳台"},   // the key counts
-        {"苏州", "江苏"},     {"台湾", "港澳台"}, {"纽约", ""}, {"", ""},
+        {"朝阳", "辽宁"},    // a town of 北京 too, but only the province rows
+                             // count
+        {"大兴", "黑龙江"},  // inside 大兴安岭
+        {"兴安", "内蒙古"},  // 兴安 comes before 大兴安岭
+        {"港澳", "港澳台"},  // the key counts
+        {"苏州", "江苏"},
+        {"台湾", "港澳台"},
+        {"纽约", ""},
+        {"", ""},
     };
     const CCityList cities;
     for (const Case& c : cases) {
@@ -183,10 +188,10 @@ TEST(CCityList, GetProvinces) {
     const CCityList cities;
     Strings out = {"stale"};
     cities.get_provinces(out);
-    EXPECT_EQ(out, (Strings{"北京", "天津", "山东", "河北", "河南", "山西", "江苏", "陕西",
+    EXPECT_EQ(out, (Strings{"北京", "天津", "山东", "河北", "河南",   "山西",   "江苏", "陕西",
                             "甘肃", "青海", "辽宁", "吉林", "内蒙古", "黑龙江", "湖北", "湖南",
-                            "江西", "安徽", "宁夏", "四川", "广东", "广西", "浙江", "福建",
-                            "上海", "重庆", "海南", "云南", "贵州", "新疆", "西藏", "港澳台"}));
+                            "江西", "安徽", "宁夏", "四川", "广东",   "广西",   "浙江", "福建",
+                            "上海", "重庆", "海南", "云南", "贵州",   "新疆",   "西藏", "港澳台"}));
 }
 
 TEST(CCityList, CopiesAnswerLikeTheOriginal) {

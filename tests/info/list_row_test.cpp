@@ -16,10 +16,10 @@ TEST(ListRow, KeyAndItems) {
     } const cases[] = {
         {"宁夏|银川$石嘴山$吴忠$固原$中卫$", "宁夏", {"银川", "石嘴山", "吴忠", "固原", "中卫"}},
         {"地方特色关键字|", "地方特色关键字", {}},
-        {"a|b$c", "a", {"b"}},               // text after the last "$" is no item
-        {"a|b$$c$", "a", {"b", "", "c"}},    // an empty piece is an empty item
-        {"b$c$", "", {"b", "c"}},            // without "|" the row is read from its start
-        {"a|b|c$", "a", {"b|c"}},            // only the first "|" separates the key
+        {"a|b$c", "a", {"b"}},             // text after the last "$" is no item
+        {"a|b$$c$", "a", {"b", "", "c"}},  // an empty piece is an empty item
+        {"b$c$", "", {"b", "c"}},          // without "|" the row is read from its start
+        {"a|b|c$", "a", {"b|c"}},          // only the first "|" separates the key
         {"呼和浩特 呼市|回民$", "呼和浩特 呼市", {"回民"}},
         {"", "", {}},
     };
