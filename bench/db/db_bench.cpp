@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class BenchFolder {
-public:
+  public:
     BenchFolder() {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern =
@@ -29,7 +29,7 @@ public:
     }
     fs::path file() const { return path_ / "KemoConfig.db"; }
 
-private:
+  private:
     fs::path path_;
 };
 

@@ -206,8 +206,8 @@ int CppSQLite3DB::exec_scalar(std::string_view sql, std::initializer_list<SqlPar
 }
 
 bool CppSQLite3DB::table_exists(std::string_view name) {
-    return exec_scalar("select count(*) from sqlite_master where type='table' and name=?",
-                       {name}) > 0;
+    return exec_scalar("select count(*) from sqlite_master where type='table' and name=?", {name}) >
+           0;
 }
 
 long long CppSQLite3DB::last_insert_rowid() const {

@@ -23,7 +23,7 @@ namespace kemo {
 // them as parameters ('?' in the text, values in `params`); a text value is never
 // written into the statement text.
 class CppSQLite3DB {
-public:
+  public:
     static constexpr int kBusyTimeoutMs = 60000;
 
     CppSQLite3DB() = default;
@@ -60,7 +60,7 @@ public:
     long long last_insert_rowid() const;
     void set_busy_timeout(int milliseconds);
 
-private:
+  private:
     void check_open() const;
     void apply_busy_timeout();
     [[noreturn]] void throw_engine_error(int code) const;

@@ -26,10 +26,14 @@ const char* CppSQLite3Exception::error_code_as_string(int error_code) noexcept {
     };
     if (error_code >= 0 && error_code < static_cast<int>(kNames.size())) return kNames[error_code];
     switch (error_code) {
-        case 100: return "SQLITE_ROW";
-        case 101: return "SQLITE_DONE";
-        case CPPSQLITE_ERROR: return "CPPSQLITE_ERROR";
-        default: return "UNKNOWN_ERROR";
+        case 100:
+            return "SQLITE_ROW";
+        case 101:
+            return "SQLITE_DONE";
+        case CPPSQLITE_ERROR:
+            return "CPPSQLITE_ERROR";
+        default:
+            return "UNKNOWN_ERROR";
     }
 }
 

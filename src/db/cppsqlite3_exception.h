@@ -12,7 +12,7 @@ inline constexpr int CPPSQLITE_ERROR = 1000;
 // An error of the database engine or of the wrapper. The message always reads
 // "<symbolic name>[<code>]: <text>", for example "SQLITE_ERROR[1]: no such table: x".
 class CppSQLite3Exception : public std::exception {
-public:
+  public:
     CppSQLite3Exception(int error_code, std::string_view text);
 
     int error_code() const noexcept { return error_code_; }
@@ -24,7 +24,7 @@ public:
     // 101, "CPPSQLITE_ERROR" for 1000, "UNKNOWN_ERROR" for anything else.
     static const char* error_code_as_string(int error_code) noexcept;
 
-private:
+  private:
     int error_code_;
     std::string error_message_;
 };

@@ -12,7 +12,7 @@ namespace kemo {
 // end when there is none). It owns its prepared statement and releases it in
 // finalize() or its destructor; moving a query moves the statement.
 class CppSQLite3Query {
-public:
+  public:
     CppSQLite3Query() = default;
     // Takes over `statement`, already stepped once; `eof` tells whether that step
     // found no row.
@@ -44,7 +44,7 @@ public:
     // The same by column position (0-based).
     std::string get_string_field_at(int index, std::string_view null_value = "") const;
 
-private:
+  private:
     void check_statement() const;
     void check_row() const;
     void check_index(int index) const;

@@ -59,7 +59,8 @@ bool make_private_folder(const fs::path& folder, std::error_code& error) {
         partial /= part;
         if (::mkdir(partial.c_str(), 0700) == 0) continue;
         if (errno == EEXIST && fs::is_directory(partial, error)) continue;
-        if (!error) error = std::error_code(errno == EEXIST ? ENOTDIR : errno, std::generic_category());
+        if (!error)
+            error = std::error_code(errno == EEXIST ? ENOTDIR : errno, std::generic_category());
         return false;
     }
     return true;
@@ -72,7 +73,7 @@ bool make_private_file(const fs::path& file, std::error_code& error) {
         error = std::error_code(errno, std::generic_category());
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;
     if (ok && (st.st_mode & 077) != 0) ok = ::fchmod(fd, st.st_mode & 0700) == 0;
     if (!ok) error = std::error_code(errno, std::generic_category());

@@ -12,11 +12,11 @@ namespace kemo {
 
 struct DisplaySettings {
     // The values a new file starts with.
-    int msgcolor = 0;            // notice text
-    int kwcolor = 16711680;      // keywords
-    int telcolor = 8388608;      // telephone
-    int frontcolor = 32896;      // leading part of a row
-    int tailcolor = 8421504;     // trailing part of a row
+    int msgcolor = 0;               // notice text
+    int kwcolor = 16711680;         // keywords
+    int telcolor = 8388608;         // telephone
+    int frontcolor = 32896;         // leading part of a row
+    int tailcolor = 8421504;        // trailing part of a row
     std::string font = "微软雅黑";  // list font face
     int fontsize = 26;
     std::string detailmsgfont = "微软雅黑";

@@ -106,21 +106,23 @@ constexpr Sql kAddBackColor2 = "ALTER TABLE Setting_tbl ADD COLUMN backcolor2 IN
 constexpr Sql kCopyBackColor = "update Setting_tbl set backcolor2=backcolor";
 
 constexpr std::array kCreate = {
-    kCreateAccount, kCreateHighkey, kCreateFeaturekeyword, kCreateKeyword, kCreateHistory,
-    kCreateMySearch, kCreateCustomSearch, kCreateSendHistory, kCreateTabHistory, kCreateSkin,
-    kCreateMyApp, kCreateSetting, kInsertSetting, kCreateSearchkeyword, kCreateSetting2,
-    kCreateFavorites, kCreateUserBlack, kCreateVersion, kInsertVersion, kShowSend1, kShowSend2,
-    kShowSend3, kShowSearch1, kShowSearch2, kShowSearch3, kShowSendPrompt, kSaveSearch1Key,
-    kShowSearchPanel, kSaveSearchPanel,
+    kCreateAccount,    kCreateHighkey,       kCreateFeaturekeyword, kCreateKeyword,
+    kCreateHistory,    kCreateMySearch,      kCreateCustomSearch,   kCreateSendHistory,
+    kCreateTabHistory, kCreateSkin,          kCreateMyApp,          kCreateSetting,
+    kInsertSetting,    kCreateSearchkeyword, kCreateSetting2,       kCreateFavorites,
+    kCreateUserBlack,  kCreateVersion,       kInsertVersion,        kShowSend1,
+    kShowSend2,        kShowSend3,           kShowSearch1,          kShowSearch2,
+    kShowSearch3,      kShowSendPrompt,      kSaveSearch1Key,       kShowSearchPanel,
+    kSaveSearchPanel,
 };
 
 // The upgrade of each stored version, assembled from the pieces it shares with the
 // others.
 std::vector<Sql> build_upgrade(int version) {
     using List = std::vector<Sql>;
-    const List ten_option_rows = {kShowSend1,   kShowSend2,   kShowSend3,      kShowSearch1,
-                                  kShowSearch2, kShowSearch3, kShowSendPrompt, kSaveSearch1Key,
-                                  kShowSearchPanel, kSaveSearchPanel};
+    const List ten_option_rows = {
+        kShowSend1,   kShowSend2,      kShowSend3,      kShowSearch1,     kShowSearch2,
+        kShowSearch3, kShowSendPrompt, kSaveSearch1Key, kShowSearchPanel, kSaveSearchPanel};
     const List two_panel_rows = {kShowSearchPanel, kSaveSearchPanel};
     const List colour_copy = {kAddBackColor2, kCopyBackColor};
     const List account_columns = {kAddMainTitle, kAddSkin, kAddLoginLogo};

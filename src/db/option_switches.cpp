@@ -61,9 +61,7 @@ bool OptionSwitches::search_panel_shown() const {
 
 bool OptionSwitches::search_panel_closed() const { return is_false(setting2::kShowSearchPanel); }
 
-bool OptionSwitches::remember_search_panel() const {
-    return !is_false(setting2::kSaveSearchPanel);
-}
+bool OptionSwitches::remember_search_panel() const { return !is_false(setting2::kSaveSearchPanel); }
 
 bool OptionSwitches::save_search_panel_ticked() const {
     return is_true(setting2::kSaveSearchPanel, false);

@@ -30,7 +30,7 @@ inline constexpr std::string_view kCustomerSearch = "CustomerSearch";
 }  // namespace setting2
 
 class OptionSwitches {
-public:
+  public:
     explicit OptionSwitches(CppSQLite3DB& db) : db_(db) {}
 
     // The value of the first row named `setname` (NULL reads as empty text), or nothing
@@ -72,7 +72,7 @@ public:
     // Replaces the CustomerSearch row (delete, then insert).
     void set_customer_search(std::string_view cities);
 
-private:
+  private:
     CppSQLite3DB& db_;
 };
 

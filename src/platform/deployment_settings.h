@@ -25,7 +25,7 @@ namespace kemo {
 // A settings file that cannot be read, cannot be parsed, or carries an unknown key or
 // an unusable value. The message names the file and line.
 class ConfigError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

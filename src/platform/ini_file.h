@@ -21,20 +21,20 @@ namespace kemo {
 // error, the line ("settings.ini:4: ..."); it never repeats a value from the file,
 // since values may be secrets.
 class IniError : public std::runtime_error {
-public:
+  public:
     IniError(std::string source, int line, const std::string& problem);
 
     const std::string& source() const { return source_; }
     // 1-based line of the fault; 0 when the file as a whole is at fault.
     int line() const { return line_; }
 
-private:
+  private:
     std::string source_;
     int line_;
 };
 
 class IniFile {
-public:
+  public:
     struct Entry {
         std::string section;
         std::string key;
@@ -53,7 +53,7 @@ public:
     // The entry for (section, key), names in any ASCII case; null when absent.
     const Entry* find(std::string_view section, std::string_view key) const;
 
-private:
+  private:
     std::string source_;
     std::vector<Entry> entries_;
 };

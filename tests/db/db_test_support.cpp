@@ -12,8 +12,8 @@ namespace kemo::test {
 
 TempFolder::TempFolder() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                          "/kemo_db_test_XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kemo_db_test_XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }
@@ -35,7 +35,7 @@ void write_bytes(const std::filesystem::path& file, const std::string& bytes) {
 }
 
 unsigned mode_of(const std::filesystem::path& file) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(file.c_str(), &st) != 0) return 0xFFFFFFFF;
     return st.st_mode & 07777;
 }

@@ -9,9 +9,10 @@ namespace kemo {
 namespace {
 
 class DisplaySettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        ASSERT_TRUE(open_local_database(db_, folder_ / "KemoConfig.db", DeploymentSettings{}).opened);
+        ASSERT_TRUE(
+            open_local_database(db_, folder_ / "KemoConfig.db", DeploymentSettings{}).opened);
     }
     test::TempFolder folder_;
     CppSQLite3DB db_;

@@ -51,7 +51,7 @@ ShellResult run_shell(const std::string& shell, const fs::path& database, const 
 }
 
 class ExternalShellTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // The temporary folder's name has no quote, so the commands above stay simple.
         ASSERT_EQ(folder_.path().string().find('\''), std::string::npos);
@@ -66,14 +66,16 @@ protected:
 
 TEST_F(ExternalShellTest, SqlcipherShellReadsTheTablesWithThePassphrase) {
     const std::string sqlcipher = find_program("sqlcipher");
-    if (sqlcipher.empty()) GTEST_SKIP() << "the sqlcipher shell is not installed (package sqlcipher)";
+    if (sqlcipher.empty())
+        GTEST_SKIP() << "the sqlcipher shell is not installed (package sqlcipher)";
 
     const fs::path script = folder_ / "read.sql";
-    test::write_bytes(script, std::string("PRAGMA key = '") + test::kPassphrase + "';\n"
-                              "select 'version=' || ver from Version;\n"
-                              "select 'options=' || count(*) from Setting2_tbl;\n"
-                              "select 'account=' || username from Account_tbl;\n"
-                              "select 'font=' || font from Setting_tbl;\n");
+    test::write_bytes(script, std::string("PRAGMA key = '") + test::kPassphrase +
+                                  "';\n"
+                                  "select 'version=' || ver from Version;\n"
+                                  "select 'options=' || count(*) from Setting2_tbl;\n"
+                                  "select 'account=' || username from Account_tbl;\n"
+                                  "select 'font=' || font from Setting_tbl;\n");
     const ShellResult result = run_shell(sqlcipher, file_, script);
     EXPECT_EQ(result.exit_code, 0) << result.output;
     EXPECT_NE(result.output.find("version=12\n"), std::string::npos) << result.output;
@@ -82,7 +84,8 @@ TEST_F(ExternalShellTest, SqlcipherShellReadsTheTablesWithThePassphrase) {
     EXPECT_NE(result.output.find("font=微软雅黑\n"), std::string::npos) << result.output;
 
     // Without the right key the same shell reads nothing.
-    test::write_bytes(script, "PRAGMA key = 'wrong';\nselect 'account=' || username from Account_tbl;\n");
+    test::write_bytes(script,
+                      "PRAGMA key = 'wrong';\nselect 'account=' || username from Account_tbl;\n");
     const ShellResult wrong = run_shell(sqlcipher, file_, script);
     EXPECT_EQ(wrong.output.find("account="), std::string::npos) << wrong.output;
     EXPECT_NE(wrong.output.find("not a database"), std::string::npos) << wrong.output;
@@ -93,8 +96,9 @@ TEST_F(ExternalShellTest, PlainSqliteShellCannotReadTheFile) {
     if (sqlite3.empty()) GTEST_SKIP() << "the sqlite3 shell is not installed (package sqlite3)";
 
     const fs::path script = folder_ / "plain.sql";
-    test::write_bytes(script, "select name from sqlite_master;\n"
-                              "select username from Account_tbl;\n");
+    test::write_bytes(script,
+                      "select name from sqlite_master;\n"
+                      "select username from Account_tbl;\n");
     const ShellResult result = run_shell(sqlite3, file_, script);
     EXPECT_NE(result.exit_code, 0) << result.output;
     EXPECT_NE(result.output.find("not a database"), std::string::npos) << result.output;

@@ -19,10 +19,9 @@ using test::Columns;
 using test::TempFolder;
 
 const std::vector<std::string> kTenOptionRows = {
-    "ShowSend1|true",      "ShowSend2|true",       "ShowSend3|true",
-    "ShowSearch1|true",    "ShowSearch2|true",     "ShowSearch3|true",
-    "ShowSendPrompt|true", "SaveSearch1Key|true",  "ShowSearchPanel|false",
-    "SaveSearchPanel|true",
+    "ShowSend1|true",        "ShowSend2|true",       "ShowSend3|true",      "ShowSearch1|true",
+    "ShowSearch2|true",      "ShowSearch3|true",     "ShowSendPrompt|true", "SaveSearch1Key|true",
+    "ShowSearchPanel|false", "SaveSearchPanel|true",
 };
 
 // Asserts that `db` holds a freshly created schema at version 12 with the default
@@ -41,7 +40,7 @@ void expect_fresh_defaults(CppSQLite3DB& db) {
 }
 
 class LocalDatabaseTest : public ::testing::Test {
-protected:
+  protected:
     LocalDatabaseOutcome open(const fs::path& file, const LocalDatabaseOptions& options = {}) {
         return open_local_database(db_, file, settings_, options);
     }
@@ -66,45 +65,89 @@ TEST_F(LocalDatabaseTest, MissingFileGetsTheFullSchemaAndDefaults) {
     const std::string id = "INTEGER";
     const std::vector<std::pair<std::string, Columns>> schema = {
         {"Account_tbl",
-         {{"id", id}, {"isautologin", "INT(4)"}, {"resendinv", "INT(4)"}, {"resendnum", "INT(4)"},
-          {"isonlyemergency", "INT(4)"}, {"isshowtel", "INT(4)"}, {"isplaysound", "INT(4)"},
-          {"username", "TEXT(50)"}, {"password", "TEXT(50)"}, {"maintitle", "TEXT(200)"},
-          {"skin", "TEXT(50)"}, {"loginlogo", "TEXT(100)"}}},
+         {{"id", id},
+          {"isautologin", "INT(4)"},
+          {"resendinv", "INT(4)"},
+          {"resendnum", "INT(4)"},
+          {"isonlyemergency", "INT(4)"},
+          {"isshowtel", "INT(4)"},
+          {"isplaysound", "INT(4)"},
+          {"username", "TEXT(50)"},
+          {"password", "TEXT(50)"},
+          {"maintitle", "TEXT(200)"},
+          {"skin", "TEXT(50)"},
+          {"loginlogo", "TEXT(100)"}}},
         {"Highkey_tbl", {{"id", id}, {"keyword", "TEXT(100)"}}},
         {"Featurekeyword_tbl", {{"id", id}, {"keyword", "TEXT(100)"}}},
         {"keyword_tbl", {{"id", id}, {"key", "TEXT(100)"}}},
         {"History_tbl",
-         {{"id", id}, {"type", "INT(4)"}, {"city", "TEXT(50)"}, {"key1", "TEXT(500)"},
+         {{"id", id},
+          {"type", "INT(4)"},
+          {"city", "TEXT(50)"},
+          {"key1", "TEXT(500)"},
           {"key2", "TEXT(500)"}}},
         {"MySearch_tbl",
-         {{"id", id}, {"type", "INT(4)"}, {"city", "TEXT(50)"}, {"key1", "TEXT(500)"},
+         {{"id", id},
+          {"type", "INT(4)"},
+          {"city", "TEXT(50)"},
+          {"key1", "TEXT(500)"},
           {"key2", "TEXT(500)"}}},
         {"CustomSearch_tbl",
-         {{"id", id}, {"type", "INT(4)"}, {"city", "TEXT(50)"}, {"key1", "TEXT(500)"},
+         {{"id", id},
+          {"type", "INT(4)"},
+          {"city", "TEXT(50)"},
+          {"key1", "TEXT(500)"},
           {"key2", "TEXT(500)"}}},
         {"SendHistory_tbl",
-         {{"id", id}, {"type", "INT(4)"}, {"interval", "INT(4)"}, {"tm", "INT(4)"},
-          {"sendto", "TEXT(50)"}, {"fromcity", "TEXT(50)"}, {"msg", "TEXT(500)"},
+         {{"id", id},
+          {"type", "INT(4)"},
+          {"interval", "INT(4)"},
+          {"tm", "INT(4)"},
+          {"sendto", "TEXT(50)"},
+          {"fromcity", "TEXT(50)"},
+          {"msg", "TEXT(500)"},
           {"tel", "TEXT(500)"}}},
         {"TabHistory_tbl",
          {{"id", id}, {"appid", "INT(4)"}, {"text", "TEXT(50)"}, {"url", "TEXT(500)"}}},
         {"skin_tab",
-         {{"id", id}, {"skin", "INT(4)"}, {"mainfade", "INT(4)"}, {"leftfade", "INT(4)"},
-          {"rightfade", "INT(4)"}, {"color", "INT(4)"}}},
-        {"MyApp_tbl", {{"id", id}, {"appid", "INT(4)"}, {"text", "TEXT(50)"}, {"url", "TEXT(500)"}}},
+         {{"id", id},
+          {"skin", "INT(4)"},
+          {"mainfade", "INT(4)"},
+          {"leftfade", "INT(4)"},
+          {"rightfade", "INT(4)"},
+          {"color", "INT(4)"}}},
+        {"MyApp_tbl",
+         {{"id", id}, {"appid", "INT(4)"}, {"text", "TEXT(50)"}, {"url", "TEXT(500)"}}},
         {"Setting_tbl",
-         {{"id", id}, {"msgcolor", "INT(4)"}, {"kwcolor", "INT(4)"}, {"telcolor", "INT(4)"},
-          {"frontcolor", "INT(4)"}, {"tailcolor", "INT(4)"}, {"font", "TEXT(100)"},
-          {"fontsize", "INT(4)"}, {"detailmsgfont", "TEXT(100)"}, {"detailmsgsize", "INT(4)"},
-          {"detailmsgcolor", "INT(4)"}, {"detailtelfont", "TEXT(100)"},
-          {"detailtelsize", "INT(4)"}, {"detailtelcolor", "INT(4)"}, {"backcolor", "INT(4)"},
+         {{"id", id},
+          {"msgcolor", "INT(4)"},
+          {"kwcolor", "INT(4)"},
+          {"telcolor", "INT(4)"},
+          {"frontcolor", "INT(4)"},
+          {"tailcolor", "INT(4)"},
+          {"font", "TEXT(100)"},
+          {"fontsize", "INT(4)"},
+          {"detailmsgfont", "TEXT(100)"},
+          {"detailmsgsize", "INT(4)"},
+          {"detailmsgcolor", "INT(4)"},
+          {"detailtelfont", "TEXT(100)"},
+          {"detailtelsize", "INT(4)"},
+          {"detailtelcolor", "INT(4)"},
+          {"backcolor", "INT(4)"},
           {"backcolor2", "INT(4)"}}},
         {"Searchkeyword_tbl", {{"id", id}, {"keyword", "TEXT(100)"}}},
         {"Setting2_tbl", {{"id", id}, {"setname", "TEXT(100)"}, {"setvalue", "TEXT(255)"}}},
         {"Favorites_tbl",
-         {{"id", id}, {"msgid", "INT(4)"}, {"type", "INT(4)"}, {"userid", "INT(4)"},
-          {"cityid", "INT(4)"}, {"globalid", "INT(4)"}, {"fromcity", "TEXT(50)"},
-          {"tocity", "TEXT(50)"}, {"msg", "TEXT(500)"}, {"tel", "TEXT(500)"},
+         {{"id", id},
+          {"msgid", "INT(4)"},
+          {"type", "INT(4)"},
+          {"userid", "INT(4)"},
+          {"cityid", "INT(4)"},
+          {"globalid", "INT(4)"},
+          {"fromcity", "TEXT(50)"},
+          {"tocity", "TEXT(50)"},
+          {"msg", "TEXT(500)"},
+          {"tel", "TEXT(500)"},
           {"sendtime", "TEXT(50)"}}},
         {"UserBlack_tbl", {{"id", id}, {"userid", "INT(4)"}, {"username", "TEXT(100)"}}},
         {"Version", {{"ver", "INT(4)"}}},
@@ -125,10 +168,11 @@ TEST_F(LocalDatabaseTest, MissingFileGetsTheFullSchemaAndDefaults) {
               std::string::npos);
 
     expect_fresh_defaults(db_);
-    EXPECT_EQ(test::rows_of(db_, "select msgcolor,kwcolor,telcolor,frontcolor,tailcolor,font,"
-                                 "fontsize,detailmsgfont,detailmsgsize,detailmsgcolor,"
-                                 "detailtelfont,detailtelsize,detailtelcolor,backcolor,"
-                                 "backcolor2 from Setting_tbl"),
+    EXPECT_EQ(test::rows_of(db_,
+                            "select msgcolor,kwcolor,telcolor,frontcolor,tailcolor,font,"
+                            "fontsize,detailmsgfont,detailmsgsize,detailmsgcolor,"
+                            "detailtelfont,detailtelsize,detailtelcolor,backcolor,"
+                            "backcolor2 from Setting_tbl"),
               std::vector<std::string>{"0|16711680|8388608|32896|8421504|微软雅黑|26|微软雅黑|20|"
                                        "255|微软雅黑|20|16711680|16777215|16777215"});
     for (const auto& [table, columns] : schema) {
@@ -300,7 +344,8 @@ TEST_F(LocalDatabaseTest, OnlyTheNewestKeptCopiesRemain) {
     ASSERT_EQ(remaining.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(remaining[i], kept[i + 2]);
-        EXPECT_TRUE(test::read_bytes(remaining[i]).starts_with("garbage number " + std::to_string(i + 3)));
+        EXPECT_TRUE(
+            test::read_bytes(remaining[i]).starts_with("garbage number " + std::to_string(i + 3)));
     }
     EXPECT_FALSE(fs::exists(kept[0]));
     EXPECT_FALSE(fs::exists(kept[1]));

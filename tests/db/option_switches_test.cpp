@@ -16,9 +16,10 @@ namespace {
 using namespace setting2;
 
 class OptionSwitchesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        ASSERT_TRUE(open_local_database(db_, folder_ / "KemoConfig.db", DeploymentSettings{}).opened);
+        ASSERT_TRUE(
+            open_local_database(db_, folder_ / "KemoConfig.db", DeploymentSettings{}).opened);
         // Start from no rows; each case stores what it needs.
         db_.exec_dml("delete from Setting2_tbl");
     }
@@ -49,15 +50,36 @@ TEST_F(OptionSwitchesTest, EachReaderAppliesItsDefaultAndTheExactMatchRule) {
         {kShowSearch1, "show_search(1)", [](auto& o) { return o.show_search(1); }, {1, 1, 0, 0, 0}},
         {kShowSearch2, "show_search(2)", [](auto& o) { return o.show_search(2); }, {1, 1, 0, 0, 0}},
         {kShowSearch3, "show_search(3)", [](auto& o) { return o.show_search(3); }, {1, 1, 0, 0, 0}},
-        {kShowSendPrompt, "show_send_prompt", [](auto& o) { return o.show_send_prompt(); }, {1, 1, 0, 0, 0}},
-        {kSaveSearch1Key, "save_search1_key", [](auto& o) { return o.save_search1_key(); }, {1, 1, 0, 0, 0}},
-        {kSendAutoClose, "send_auto_close", [](auto& o) { return o.send_auto_close(); }, {0, 1, 0, 0, 0}},
-        {kShowSearchPanel, "search_panel_shown", [](auto& o) { return o.search_panel_shown(); }, {0, 1, 0, 0, 0}},
-        {kShowSearchPanel, "search_panel_closed", [](auto& o) { return o.search_panel_closed(); }, {0, 0, 1, 0, 0}},
+        {kShowSendPrompt,
+         "show_send_prompt",
+         [](auto& o) { return o.show_send_prompt(); },
+         {1, 1, 0, 0, 0}},
+        {kSaveSearch1Key,
+         "save_search1_key",
+         [](auto& o) { return o.save_search1_key(); },
+         {1, 1, 0, 0, 0}},
+        {kSendAutoClose,
+         "send_auto_close",
+         [](auto& o) { return o.send_auto_close(); },
+         {0, 1, 0, 0, 0}},
+        {kShowSearchPanel,
+         "search_panel_shown",
+         [](auto& o) { return o.search_panel_shown(); },
+         {0, 1, 0, 0, 0}},
+        {kShowSearchPanel,
+         "search_panel_closed",
+         [](auto& o) { return o.search_panel_closed(); },
+         {0, 0, 1, 0, 0}},
         // The main window restores the panel unless the option is exactly 'false'.
-        {kSaveSearchPanel, "remember_search_panel", [](auto& o) { return o.remember_search_panel(); }, {1, 1, 0, 1, 1}},
+        {kSaveSearchPanel,
+         "remember_search_panel",
+         [](auto& o) { return o.remember_search_panel(); },
+         {1, 1, 0, 1, 1}},
         // The settings window ticks its box only for 'true'.
-        {kSaveSearchPanel, "save_search_panel_ticked", [](auto& o) { return o.save_search_panel_ticked(); }, {0, 1, 0, 0, 0}},
+        {kSaveSearchPanel,
+         "save_search_panel_ticked",
+         [](auto& o) { return o.save_search_panel_ticked(); },
+         {0, 1, 0, 0, 0}},
     };
     OptionSwitches options(db_);
     for (const Case& c : cases) {
@@ -80,7 +102,9 @@ TEST_F(OptionSwitchesTest, SetUpdatesOnlyExistingRowsAndInsertAddsOnce) {
 
     options.insert_if_missing(kSendAutoClose);
     options.insert_if_missing(kSendAutoClose);
-    EXPECT_EQ(db_.exec_scalar("select count(*) from Setting2_tbl where setname = ?", {kSendAutoClose}), 1);
+    EXPECT_EQ(
+        db_.exec_scalar("select count(*) from Setting2_tbl where setname = ?", {kSendAutoClose}),
+        1);
     EXPECT_TRUE(options.send_auto_close());
     options.set(kSendAutoClose, false);
     EXPECT_EQ(options.value(kSendAutoClose), "false");
@@ -98,7 +122,8 @@ TEST_F(OptionSwitchesTest, CustomerSearchIsReplacedNotAdded) {
     options.set_customer_search("扬州,南京");
     options.set_customer_search("高邮,宝应,O'Hare");
     EXPECT_EQ(options.customer_search(), "高邮,宝应,O'Hare");
-    EXPECT_EQ(db_.exec_scalar("select count(*) from Setting2_tbl where setname = 'CustomerSearch'"), 1);
+    EXPECT_EQ(db_.exec_scalar("select count(*) from Setting2_tbl where setname = 'CustomerSearch'"),
+              1);
     options.set_customer_search("");
     EXPECT_EQ(options.customer_search(), "");
     EXPECT_TRUE(options.value(kCustomerSearch).has_value());

@@ -23,47 +23,60 @@ std::string fixture_script(int version) {
     std::string s;
     const auto add = [&s](const std::string& statement) { s += statement + ";\n"; };
 
-    std::string account = "CREATE TABLE Account_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
-                          "isautologin INT(4), resendinv INT(4), resendnum INT(4), "
-                          "isonlyemergency INT(4), isshowtel INT(4), ";
+    std::string account =
+        "CREATE TABLE Account_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+        "isautologin INT(4), resendinv INT(4), resendnum INT(4), "
+        "isonlyemergency INT(4), isshowtel INT(4), ";
     if (version >= 4) account += "isplaysound INT(4), ";
     account += "username TEXT(50), password TEXT(50)";
     if (version >= 7) account += ", maintitle TEXT(200), skin TEXT(50), loginlogo TEXT(100)";
     add(account + ")");
-    add("CREATE TABLE Highkey_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, keyword TEXT(100))");
-    add("CREATE TABLE Featurekeyword_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, keyword TEXT(100))");
+    add("CREATE TABLE Highkey_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, keyword "
+        "TEXT(100))");
+    add("CREATE TABLE Featurekeyword_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, keyword "
+        "TEXT(100))");
     add("CREATE TABLE keyword_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, key TEXT(100))");
     for (const char* t : {"History_tbl", "MySearch_tbl", "CustomSearch_tbl"}) {
-        add(std::string("CREATE TABLE ") + t + " (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+        add(std::string("CREATE TABLE ") + t +
+            " (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
             "type INT(4), city TEXT(50), key1 TEXT(500), key2 TEXT(500))");
     }
     add("CREATE TABLE SendHistory_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, type INT(4), "
-        "interval INT(4), tm INT(4), sendto TEXT(50), fromcity TEXT(50), msg TEXT(500), tel TEXT(500))");
+        "interval INT(4), tm INT(4), sendto TEXT(50), fromcity TEXT(50), msg TEXT(500), tel "
+        "TEXT(500))");
     const std::string app_columns = version >= 5 ? "appid INT(4), text TEXT(50), url TEXT(500)"
                                                  : "text TEXT(50), url TEXT(500)";
-    add("CREATE TABLE TabHistory_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, " + app_columns + ")");
+    add("CREATE TABLE TabHistory_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, " +
+        app_columns + ")");
     add("CREATE TABLE skin_tab (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, skin INT(4), "
         "mainfade INT(4), leftfade INT(4), rightfade INT(4), color INT(4))");
-    add("CREATE TABLE MyApp_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, " + app_columns + ")");
-    add(std::string("CREATE TABLE Setting_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
-        "msgcolor INT(4), kwcolor INT(4), telcolor INT(4), frontcolor INT(4), tailcolor INT(4), "
-        "font TEXT(100), fontsize INT(4), detailmsgfont TEXT(100), detailmsgsize INT(4), "
-        "detailmsgcolor INT(4), detailtelfont TEXT(100), detailtelsize INT(4), "
-        "detailtelcolor INT(4)") + (version >= 6 ? ", backcolor INT(4)" : "") + ")");
+    add("CREATE TABLE MyApp_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, " + app_columns +
+        ")");
+    add(std::string(
+            "CREATE TABLE Setting_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+            "msgcolor INT(4), kwcolor INT(4), telcolor INT(4), frontcolor INT(4), tailcolor "
+            "INT(4), "
+            "font TEXT(100), fontsize INT(4), detailmsgfont TEXT(100), detailmsgsize INT(4), "
+            "detailmsgcolor INT(4), detailtelfont TEXT(100), detailtelsize INT(4), "
+            "detailtelcolor INT(4)") +
+        (version >= 6 ? ", backcolor INT(4)" : "") + ")");
     if (version >= 6) {
-        add("CREATE TABLE Searchkeyword_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, keyword TEXT(100))");
+        add("CREATE TABLE Searchkeyword_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+            "keyword TEXT(100))");
     }
     if (version >= 8) {
         add("CREATE TABLE Setting2_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
             "setname TEXT(100), setvalue TEXT(255))");
     }
     if (version >= 9) {
-        add("CREATE TABLE Favorites_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, msgid INT(4), "
+        add("CREATE TABLE Favorites_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, msgid "
+            "INT(4), "
             "type INT(4), userid INT(4), cityid INT(4), globalid INT(4), fromcity TEXT(50), "
             "tocity TEXT(50), msg TEXT(500), tel TEXT(500), sendtime TEXT(50))");
     }
     if (version >= 11) {
-        add("CREATE TABLE UserBlack_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, userid INT(4), "
+        add("CREATE TABLE UserBlack_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, userid "
+            "INT(4), "
             "username TEXT(100))");
     }
     add("CREATE TABLE Version (ver INT(4))");
@@ -77,26 +90,32 @@ std::string fixture_script(int version) {
         "'张三''s 账号', 'pa''ss')");
     add("insert into Account_tbl (isautologin, resendinv, resendnum, isonlyemergency, isshowtel, " +
         sound + "username, password) values (0, 5, 1, 7, 0, " + sound_value + "'carrier88', '')");
-    add("insert into History_tbl (type, city, key1, key2) values (1, '扬州,南京', '钢材|煤炭', '10吨+急')");
+    add("insert into History_tbl (type, city, key1, key2) values (1, '扬州,南京', '钢材|煤炭', "
+        "'10吨+急')");
     add("insert into History_tbl (type, city, key1, key2) values (0, '', 'O''Brien', '')");
     add("insert into SendHistory_tbl (type, interval, tm, sendto, fromcity, msg, tel) values "
         "(2, 30, 1700000000, '上海', '扬州', '有9.6米车求货，电话13800000000', '13800000000')");
     add("insert into Highkey_tbl (keyword) values ('冷藏')");
     add("insert into keyword_tbl (key) values ('高栏')");
-    add(version >= 5 ? "insert into MyApp_tbl (appid, text, url) values (7, '地图', 'http://m/?a=1')"
-                     : "insert into MyApp_tbl (text, url) values ('地图', 'http://m/?a=1')");
-    add(version >= 5 ? "insert into TabHistory_tbl (appid, text, url) values (7, '地图', 'http://m/')"
-                     : "insert into TabHistory_tbl (text, url) values ('地图', 'http://m/')");
+    add(version >= 5
+            ? "insert into MyApp_tbl (appid, text, url) values (7, '地图', 'http://m/?a=1')"
+            : "insert into MyApp_tbl (text, url) values ('地图', 'http://m/?a=1')");
+    add(version >= 5
+            ? "insert into TabHistory_tbl (appid, text, url) values (7, '地图', 'http://m/')"
+            : "insert into TabHistory_tbl (text, url) values ('地图', 'http://m/')");
     add(std::string("insert into Setting_tbl (msgcolor, kwcolor, telcolor, frontcolor, tailcolor, "
-        "font, fontsize, detailmsgfont, detailmsgsize, detailmsgcolor, detailtelfont, "
-        "detailtelsize, detailtelcolor") + (version >= 6 ? ", backcolor" : "") +
+                    "font, fontsize, detailmsgfont, detailmsgsize, detailmsgcolor, detailtelfont, "
+                    "detailtelsize, detailtelcolor") +
+        (version >= 6 ? ", backcolor" : "") +
         ") values (1193046, 16711680, 8388608, 32896, 8421504, '宋体', 28, '黑体', 24, 255, "
-        "'黑体', 24, 16711680" + (version >= 6 ? ", 11259375" : "") + ")");
+        "'黑体', 24, 16711680" +
+        (version >= 6 ? ", 11259375" : "") + ")");
     if (version >= 8) {
         add("insert into Setting2_tbl(setname,setvalue) values ('ShowSend1','false')");
         for (const char* name : {"ShowSend2", "ShowSend3", "ShowSearch1", "ShowSearch2",
                                  "ShowSearch3", "ShowSendPrompt", "SaveSearch1Key"}) {
-            add(std::string("insert into Setting2_tbl(setname,setvalue) values ('") + name + "','true')");
+            add(std::string("insert into Setting2_tbl(setname,setvalue) values ('") + name +
+                "','true')");
         }
     }
     if (version >= 10) {
@@ -104,8 +123,10 @@ std::string fixture_script(int version) {
         add("insert into Setting2_tbl(setname,setvalue) values ('SaveSearchPanel','false')");
     }
     if (version >= 9) {
-        add("insert into Favorites_tbl (msgid, type, userid, cityid, globalid, fromcity, tocity, msg, "
-            "tel, sendtime) values (1, 1, 42, 514, 9001, '扬州', '上海', '货源 钢材', '13900000000', "
+        add("insert into Favorites_tbl (msgid, type, userid, cityid, globalid, fromcity, tocity, "
+            "msg, "
+            "tel, sendtime) values (1, 1, 42, 514, 9001, '扬州', '上海', '货源 钢材', "
+            "'13900000000', "
             "'2016-05-01 08:00')");
     }
     if (version >= 11) add("insert into UserBlack_tbl (userid, username) values (66, '骚扰者')");
@@ -134,7 +155,8 @@ TEST_P(UpgradeTest, ReachesVersion12AndKeepsTheUsersData) {
 
     // What a new file looks like, to compare the layout with.
     CppSQLite3DB fresh;
-    ASSERT_TRUE(open_local_database(fresh, folder / "fresh" / "KemoConfig.db", DeploymentSettings{}).opened);
+    ASSERT_TRUE(open_local_database(fresh, folder / "fresh" / "KemoConfig.db", DeploymentSettings{})
+                    .opened);
 
     CppSQLite3DB db;
     const LocalDatabaseOutcome outcome = open_local_database(db, file, DeploymentSettings{});
@@ -155,18 +177,23 @@ TEST_P(UpgradeTest, ReachesVersion12AndKeepsTheUsersData) {
         EXPECT_EQ(got, want) << table;
     }
 
-    EXPECT_EQ(test::rows_of(db, "select username, password, resendinv, resendnum, "
-                                "isonlyemergency from Account_tbl order by id"),
+    EXPECT_EQ(test::rows_of(db,
+                            "select username, password, resendinv, resendnum, "
+                            "isonlyemergency from Account_tbl order by id"),
               kAccounts);
-    EXPECT_EQ(test::rows_of(db, "select isplaysound from Account_tbl order by id"),
-              (version == 3 ? std::vector<std::string>{"0", "0"} : std::vector<std::string>{"1", "1"}));
+    EXPECT_EQ(
+        test::rows_of(db, "select isplaysound from Account_tbl order by id"),
+        (version == 3 ? std::vector<std::string>{"0", "0"} : std::vector<std::string>{"1", "1"}));
     EXPECT_EQ(test::rows_of(db, "select maintitle, skin, loginlogo from Account_tbl order by id"),
               std::vector<std::string>(2, "<null>|<null>|<null>"));
-    EXPECT_EQ(test::rows_of(db, "select type, city, key1, key2 from History_tbl order by id"), kHistory);
-    EXPECT_EQ(test::rows_of(db, "select type, interval, tm, sendto, fromcity, msg, tel "
-                                "from SendHistory_tbl"),
+    EXPECT_EQ(test::rows_of(db, "select type, city, key1, key2 from History_tbl order by id"),
+              kHistory);
+    EXPECT_EQ(test::rows_of(db,
+                            "select type, interval, tm, sendto, fromcity, msg, tel "
+                            "from SendHistory_tbl"),
               kSendHistory);
-    EXPECT_EQ(test::rows_of(db, "select keyword from Highkey_tbl"), std::vector<std::string>{"冷藏"});
+    EXPECT_EQ(test::rows_of(db, "select keyword from Highkey_tbl"),
+              std::vector<std::string>{"冷藏"});
     EXPECT_EQ(test::rows_of(db, "select key from keyword_tbl"), std::vector<std::string>{"高栏"});
 
     // The application lists of files before version 5 had no ids and are dropped.
@@ -179,16 +206,17 @@ TEST_P(UpgradeTest, ReachesVersion12AndKeepsTheUsersData) {
     // Display settings: white background before version 6, then the second background
     // copied from the first.
     const std::string back = version <= 5 ? "16777215" : "11259375";
-    EXPECT_EQ(test::rows_of(db, "select msgcolor, font, fontsize, backcolor, backcolor2 from Setting_tbl"),
+    EXPECT_EQ(test::rows_of(
+                  db, "select msgcolor, font, fontsize, backcolor, backcolor2 from Setting_tbl"),
               std::vector<std::string>{"1193046|宋体|28|" + back + "|" + back});
 
     // Option rows: created with the defaults up to version 7; the user's choices kept
     // from version 8 on, with the panel rows added where they were missing.
-    std::vector<std::string> options = {
-        "ShowSend1|true",      "ShowSend2|true",      "ShowSend3|true",
-        "ShowSearch1|true",    "ShowSearch2|true",    "ShowSearch3|true",
-        "ShowSendPrompt|true", "SaveSearch1Key|true", "ShowSearchPanel|false",
-        "SaveSearchPanel|true"};
+    std::vector<std::string> options = {"ShowSend1|true",        "ShowSend2|true",
+                                        "ShowSend3|true",        "ShowSearch1|true",
+                                        "ShowSearch2|true",      "ShowSearch3|true",
+                                        "ShowSendPrompt|true",   "SaveSearch1Key|true",
+                                        "ShowSearchPanel|false", "SaveSearchPanel|true"};
     if (version >= 8) options[0] = "ShowSend1|false";
     if (version >= 10) {
         options[8] = "ShowSearchPanel|true";
@@ -220,7 +248,8 @@ TEST(UpgradeSkipped, OtherVersionsAndAnEmptyVersionTableAreUsedUnchanged) {
         {"version 2", "insert into Version values (2);", 2},
         {"version 13", "insert into Version values (13);", 13},
         {"version text", "insert into Version values ('eleven');", 0},
-        {"only the first row counts", "insert into Version values (12); insert into Version values (5);", 12},
+        {"only the first row counts",
+         "insert into Version values (12); insert into Version values (5);", 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -277,8 +306,9 @@ TEST(UpgradeFailure, OriginalIsKeptAsideAndANewFileHasTheDefaults) {
         CppSQLite3DB old;
         test::open_keyed(old, kept);
         EXPECT_EQ(old.exec_scalar("select ver from Version"), c.version);
-        EXPECT_EQ(test::rows_of(old, "select username, password, resendinv, resendnum, "
-                                     "isonlyemergency from Account_tbl order by id"),
+        EXPECT_EQ(test::rows_of(old,
+                                "select username, password, resendinv, resendnum, "
+                                "isonlyemergency from Account_tbl order by id"),
                   kAccounts);
         EXPECT_EQ(test::rows_of(old, "select type, city, key1, key2 from History_tbl order by id"),
                   kHistory);

@@ -26,7 +26,7 @@ void expect_error(Action action, int code, const std::string& message_start) {
 }
 
 class WrapperTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::open_keyed(db_, folder_ / "w.db");
         db_.exec_dml("create table t (id integer primary key, n int, v text)");
@@ -72,8 +72,11 @@ TEST_F(WrapperTest, ExecDmlCountsChangedRowsAndRunsScripts) {
 TEST_F(WrapperTest, BoundStatementsRefuseMismatchedParametersAndSecondStatements) {
     expect_error([&] { db_.exec_dml("insert into t (n) values (?)", {}); }, 1000,
                  "CPPSQLITE_ERROR[1000]: Parameter count");
-    expect_error([&] { db_.exec_dml("insert into t (n) values (?)", {1, 2}); }, 1000,
-                 "CPPSQLITE_ERROR[1000]: Parameter count");
+    expect_error(
+        [&] {
+            db_.exec_dml("insert into t (n) values (?)", {1, 2});
+        },
+        1000, "CPPSQLITE_ERROR[1000]: Parameter count");
     expect_error([&] { db_.exec_dml("insert into t (n) values (?); delete from t", {1}); }, 1000,
                  "CPPSQLITE_ERROR[1000]: Only one statement");
     expect_error([&] { db_.exec_query("  ;  "); }, 1000, "CPPSQLITE_ERROR[1000]: Empty statement");
@@ -149,7 +152,8 @@ TEST_F(WrapperTest, QueryReadsRowsFieldsAndNulls) {
     q.finalize();
     q.finalize();  // twice is harmless
     expect_error([&] { q.eof(); }, 1000, "CPPSQLITE_ERROR[1000]: Null Virtual Machine pointer");
-    expect_error([&] { q.next_row(); }, 1000, "CPPSQLITE_ERROR[1000]: Null Virtual Machine pointer");
+    expect_error([&] { q.next_row(); }, 1000,
+                 "CPPSQLITE_ERROR[1000]: Null Virtual Machine pointer");
 }
 
 TEST_F(WrapperTest, AssignmentMovesTheStatement) {
@@ -157,7 +161,8 @@ TEST_F(WrapperTest, AssignmentMovesTheStatement) {
     CppSQLite3Query target = db_.exec_query("select n from t where n = ?", {1});
     CppSQLite3Query source = db_.exec_query("select n from t where n = ?", {2});
     target = std::move(source);
-    expect_error([&] { source.eof(); }, 1000, "CPPSQLITE_ERROR[1000]: Null Virtual Machine pointer");
+    expect_error([&] { source.eof(); }, 1000,
+                 "CPPSQLITE_ERROR[1000]: Null Virtual Machine pointer");
     ASSERT_FALSE(target.eof());
     EXPECT_EQ(target.get_int_field("n"), 2);
     // An open query does not keep writes out once it is finalised.
@@ -171,9 +176,12 @@ TEST_F(WrapperTest, ScalarParsesTheFirstColumnAsDecimal) {
         int expected;
     };
     const Case cases[] = {
-        {"select 42", 42},          {"select '17abc'", 17},
-        {"select '  -8'", -8},      {"select 'abc'", 0},
-        {"select null", 0},         {"select 3.9", 3},
+        {"select 42", 42},
+        {"select '17abc'", 17},
+        {"select '  -8'", -8},
+        {"select 'abc'", 0},
+        {"select null", 0},
+        {"select 3.9", 3},
         {"select 99999999999", 2147483647},
         {"select 5, 6", 5},
     };
@@ -205,7 +213,8 @@ TEST(WrapperKey, AnotherKeyOrNoKeyCannotReadTheFile) {
     CppSQLite3Query q = db.exec_query("select v from secret");
     EXPECT_EQ(q.get_string_field("v"), "货源 13800000000");
 
-    expect_error([&] { db.open(file.string(), ""); }, 1000, "CPPSQLITE_ERROR[1000]: Empty passphrase");
+    expect_error([&] { db.open(file.string(), ""); }, 1000,
+                 "CPPSQLITE_ERROR[1000]: Empty passphrase");
 }
 
 TEST(WrapperOpen, MissingFolderFailsWithCantOpen) {

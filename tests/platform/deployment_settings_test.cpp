@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class DeploymentSettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/kemo_config_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -68,10 +68,14 @@ TEST_F(DeploymentSettingsTest, RejectsBadFilesWithLineAndWithoutTheValue) {
         std::string expected_start;  // after the file name
     };
     const Case cases[] = {
-        {"empty passphrase", "[database]\n\npassphrase =   \n", ":3: [database] passphrase: must not be empty"},
-        {"unknown key", "[database]\npasphrase = hunter2-secret\n", ":2: [database] pasphrase: unknown setting"},
-        {"unknown section", "[db]\npassphrase = hunter2-secret\n", ":2: [db] passphrase: unknown setting"},
-        {"key outside a section", "passphrase = hunter2-secret\n", ":1: [] passphrase: unknown setting"},
+        {"empty passphrase", "[database]\n\npassphrase =   \n",
+         ":3: [database] passphrase: must not be empty"},
+        {"unknown key", "[database]\npasphrase = hunter2-secret\n",
+         ":2: [database] pasphrase: unknown setting"},
+        {"unknown section", "[db]\npassphrase = hunter2-secret\n",
+         ":2: [db] passphrase: unknown setting"},
+        {"key outside a section", "passphrase = hunter2-secret\n",
+         ":1: [] passphrase: unknown setting"},
         {"malformed line", "[database]\npassphrase hunter2-secret\n", ":2: expected"},
     };
     for (const Case& c : cases) {

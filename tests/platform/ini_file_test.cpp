@@ -57,7 +57,8 @@ struct Malformed {
 
 TEST(IniFile, MalformedLinesNameFileAndLine) {
     const Malformed cases[] = {
-        {"no equals sign", "[a]\nx = 1\nsecret-value-without-equals\n", 3, "expected 'key = value'"},
+        {"no equals sign", "[a]\nx = 1\nsecret-value-without-equals\n", 3,
+         "expected 'key = value'"},
         {"unclosed section", "\n[database\n", 2, "must end with ']'"},
         {"empty section name", "[ ]\n", 1, "section name"},
         {"blank key", "[a]\n = 5\n", 2, "a key must be"},
