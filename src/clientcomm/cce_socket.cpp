@@ -1,0 +1,140 @@
+#include "cce_socket.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "net_address.h"
+#include "sotp_frame.h"
+
+namespace kemo {
+
+CCESocket::CCESocket(const CCrypter& crypter, Callbacks callbacks)
+    : crypter_(crypter), callbacks_(std::move(callbacks)) {}
+
+CCESocket::~CCESocket() { close(); }
+
+bool CCESocket::open_socket() {
+    close();
+    std::lock_guard lock(close_mutex_);
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    linger off{0, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &off, sizeof off);
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    fd_ = fd;
+    state_ = ConnectionState::SocketReady;
+    return true;
+}
+
+bool CCESocket::connect_to(const std::string& host, std::uint16_t port,
+                           std::chrono::milliseconds timeout, int wake_fd) {
+    std::unique_lock lock(close_mutex_);
+    int fd = fd_.load();
+    if (fd < 0 || state_ != ConnectionState::SocketReady) return false;
+    auto address = resolve_ipv4(host);
+    if (!address) return false;
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = htonl(*address);
+    target.sin_port = htons(port);
+
+    // Connect without blocking so that a stop can interrupt a slow attempt.
+    int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target);
+    if (rc != 0 && errno != EINPROGRESS) {
+        // A refused attempt leaves the socket unusable: make a fresh one for the next.
+        lock.unlock();
+        open_socket();
+        return false;
+    }
+    if (rc != 0) {
+        pollfd fds[2] = {{fd, POLLOUT, 0}, {wake_fd, POLLIN, 0}};
+        int ready = poll(fds, wake_fd >= 0 ? 2 : 1, static_cast<int>(timeout.count()));
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (ready <= 0 || (wake_fd >= 0 && (fds[1].revents & POLLIN)) ||
+            getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+            lock.unlock();
+            open_socket();
+            return false;
+        }
+    }
+    fcntl(fd, F_SETFL, flags);
+    state_ = ConnectionState::Connected;
+    receiver_ = std::thread([this, fd] { receive_loop(fd); });
+    return true;
+}
+
+bool CCESocket::send_message(std::string_view message) {
+    std::lock_guard lock(send_mutex_);
+    if (state_ != ConnectionState::Connected) return false;
+    const std::string frame = seal_frame(crypter_, message);
+    int fd = fd_.load();
+    std::size_t sent = 0;
+    while (sent < frame.size()) {
+        ssize_t n = ::send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void CCESocket::close() {
+    std::lock_guard lock(close_mutex_);
+    int fd = fd_.load();
+    if (fd < 0) return;
+    state_ = ConnectionState::Closing;  // the ending receive thread must not report a loss
+    ::shutdown(fd, SHUT_RDWR);          // wakes a receive thread blocked in recv()
+    if (receiver_.joinable()) receiver_.join();
+    {
+        std::lock_guard send_lock(send_mutex_);
+        ::close(fd);
+        fd_ = -1;
+    }
+    state_ = ConnectionState::Idle;
+}
+
+void CCESocket::receive_loop(int fd) {
+    FrameReader reader;
+    std::string payload;
+    std::string text;
+    char buffer[16384];
+    bool broken = false;
+    while (!broken) {
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        reader.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+        for (;;) {
+            FrameReader::Event event = reader.next(payload);
+            if (event == FrameReader::Event::NeedMore) break;
+            if (event == FrameReader::Event::Oversized) {
+                broken = true;
+                break;
+            }
+            if (event != FrameReader::Event::Frame) continue;  // skipped or dropped
+            if (!crypter_.decipher(payload, text)) {
+                broken = true;
+                break;
+            }
+            callbacks_.on_text(std::move(text));
+            text.clear();
+        }
+    }
+    ConnectionState state = state_.load();
+    if (state == ConnectionState::SocketReady || state == ConnectionState::Connected) {
+        state_ = ConnectionState::Closing;
+        callbacks_.on_lost();
+    }
+}
+
+}  // namespace kemo

@@ -1,0 +1,39 @@
+#pragma once
+// Deployment values and timings of the client object. The application fills them
+// from its deployment settings; tests shorten the timings and use ephemeral ports.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "crypter.h"
+
+namespace kemo {
+
+struct ClientSettings {
+    // Probed in order: dotted addresses first, then host names.
+    std::vector<std::string> servers;
+    // Looked up only when no probe is answered; empty for none.
+    std::string fallback_host;
+    std::uint16_t sotp_port = 8010;
+    std::uint16_t probe_port = 6299;
+    std::string cipher_key = std::string(CCrypter::kDefaultKey);
+
+    std::chrono::milliseconds keep_alive_interval{30000};
+    std::chrono::milliseconds resend_period{60000};
+    // Waits of the reconnection procedure: after the fallback sweep, before a new pass.
+    std::chrono::milliseconds fallback_probe_wait{200};
+    std::chrono::milliseconds reconnect_wait{300};
+    // How long one TCP connect attempt may take before the next candidate is tried.
+    std::chrono::milliseconds connect_timeout{5000};
+    // Whether to probe at all (tests that only connect to a fixed server turn it off).
+    bool probing = true;
+};
+
+// The server list of a deployment: the dotted addresses, then `count` host names made
+// by putting 1..count into `host_pattern` where it says "%d".
+std::vector<std::string> build_server_list(const std::vector<std::string>& addresses,
+                                           const std::string& host_pattern, int count);
+
+}  // namespace kemo
