@@ -20,6 +20,42 @@ std::string non_empty_text(const IniFile& ini, const Entry& entry) {
     return entry.value;
 }
 
+std::uint16_t port_number(const IniFile& ini, const Entry& entry) {
+    int port = 0;
+    for (char c : entry.value) {
+        if (c < '0' || c > '9' || port > 65535) reject(ini, entry, "must be a port number");
+        port = port * 10 + (c - '0');
+    }
+    if (entry.value.empty() || port < 1 || port > 65535) reject(ini, entry, "must be a port number");
+    return static_cast<std::uint16_t>(port);
+}
+
+int small_count(const IniFile& ini, const Entry& entry) {
+    int count = 0;
+    for (char c : entry.value) {
+        if (c < '0' || c > '9' || count > 1000) reject(ini, entry, "must be a number up to 1000");
+        count = count * 10 + (c - '0');
+    }
+    if (entry.value.empty() || count > 1000) reject(ini, entry, "must be a number up to 1000");
+    return count;
+}
+
+std::vector<std::string> address_list(const IniFile& ini, const Entry& entry) {
+    std::vector<std::string> addresses;
+    std::string_view rest = entry.value;
+    while (!rest.empty()) {
+        const auto comma = rest.find(',');
+        std::string_view piece = rest.substr(0, comma);
+        while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
+        while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+        if (piece.empty()) reject(ini, entry, "has an empty address");
+        addresses.emplace_back(piece);
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    return addresses;
+}
+
 struct Field {
     std::string_view section;
     std::string_view key;
@@ -31,6 +67,31 @@ constexpr Field kFields[] = {
     {"database", "passphrase",
      [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
          s.database_passphrase = non_empty_text(ini, e);
+     }},
+    {"server", "addresses",
+     [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
+         s.server_addresses = address_list(ini, e);
+     }},
+    {"server", "host_pattern",
+     [](DeploymentSettings& s, const IniFile&, const Entry& e) { s.server_host_pattern = e.value; }},
+    {"server", "host_count",
+     [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
+         s.server_host_count = small_count(ini, e);
+     }},
+    {"server", "fallback_host",
+     [](DeploymentSettings& s, const IniFile&, const Entry& e) { s.fallback_host = e.value; }},
+    {"server", "sotp_port",
+     [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
+         s.sotp_port = port_number(ini, e);
+     }},
+    {"server", "probe_port",
+     [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
+         s.probe_port = port_number(ini, e);
+     }},
+    {"server", "cipher_key",
+     [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
+         if (e.value.size() != 16) reject(ini, e, "must be exactly 16 bytes");
+         s.cipher_key = e.value;
      }},
 };
 

@@ -6,6 +6,14 @@
 //
 //   [database]
 //   passphrase = ...      key of the local database file
+//   [server]
+//   addresses = 127.0.0.1,...   information servers probed first (dotted IPv4, by ",")
+//   host_pattern = s%d.example  host names made by putting 1..host_count in for "%d"
+//   host_count = 25
+//   fallback_host = localhost   looked up when no server answers a probe
+//   sotp_port = 8010            the SOTP connection
+//   probe_port = 6299           the UDP probes
+//   cipher_key = ...            the 16-byte payload key both ends share
 //
 // Adding a value: give it a member below (with its default) and one line in the field
 // table of deployment_settings.cpp that names its section and key and parses it.
@@ -16,7 +24,9 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/ini_file.h"
 
@@ -34,6 +44,17 @@ struct DeploymentSettings {
     // empty. Changing it makes existing files unreadable; the open procedure then
     // keeps such a file aside and starts a new one.
     std::string database_passphrase = "518204736";
+
+    // The information servers. The built-in list names this computer only: a
+    // deployment's own servers come from its settings file.
+    std::vector<std::string> server_addresses = {"127.0.0.1"};
+    std::string server_host_pattern;
+    int server_host_count = 25;
+    std::string fallback_host = "localhost";
+    std::uint16_t sotp_port = 8010;
+    std::uint16_t probe_port = 6299;
+    // Key of the SOTP payload cipher; the server uses the same one.
+    std::string cipher_key = "k4rqwmpt7,hzxlan";
 
     // The environment variable that names a settings file when --config is not given.
     static constexpr const char* kConfigEnvironmentVariable = "KEMO_CONFIG";

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kemo {
 namespace {
@@ -61,6 +62,27 @@ TEST_F(DeploymentSettingsTest, FileOverridesDefaultsAndOptionWinsOverEnvironment
     EXPECT_EQ(DeploymentSettings::load(without_key).database_passphrase, "518204736");
 }
 
+TEST_F(DeploymentSettingsTest, ReadsTheServerSection) {
+    const DeploymentSettings defaults;
+    EXPECT_EQ(defaults.server_addresses, std::vector<std::string>{"127.0.0.1"});
+    EXPECT_EQ(defaults.sotp_port, 8010);
+    EXPECT_EQ(defaults.probe_port, 6299);
+    EXPECT_EQ(defaults.cipher_key, "k4rqwmpt7,hzxlan");
+    const DeploymentSettings s = DeploymentSettings::from_file(
+        write("server.ini",
+              "[server]\naddresses = 127.0.0.2, 127.0.0.3\nhost_pattern = s%d.kemo.test\n"
+              "host_count = 3\nfallback_host = backup.kemo.test\nsotp_port = 18010\n"
+              "probe_port = 16299\ncipher_key = 0123456789abcdef\n"));
+    EXPECT_EQ(s.server_addresses, (std::vector<std::string>{"127.0.0.2", "127.0.0.3"}));
+    EXPECT_EQ(s.server_host_pattern, "s%d.kemo.test");
+    EXPECT_EQ(s.server_host_count, 3);
+    EXPECT_EQ(s.fallback_host, "backup.kemo.test");
+    EXPECT_EQ(s.sotp_port, 18010);
+    EXPECT_EQ(s.probe_port, 16299);
+    EXPECT_EQ(s.cipher_key, "0123456789abcdef");
+    EXPECT_EQ(s.database_passphrase, defaults.database_passphrase);
+}
+
 TEST_F(DeploymentSettingsTest, RejectsBadFilesWithLineAndWithoutTheValue) {
     struct Case {
         const char* label;
@@ -77,6 +99,14 @@ TEST_F(DeploymentSettingsTest, RejectsBadFilesWithLineAndWithoutTheValue) {
         {"key outside a section", "passphrase = hunter2-secret\n",
          ":1: [] passphrase: unknown setting"},
         {"malformed line", "[database]\npassphrase hunter2-secret\n", ":2: expected"},
+        {"port out of range", "[server]\nsotp_port = 70000\n",
+         ":2: [server] sotp_port: must be a port number"},
+        {"port not a number", "[server]\nprobe_port = 80a\n",
+         ":2: [server] probe_port: must be a port number"},
+        {"cipher key of the wrong size", "[server]\ncipher_key = hunter2-secret\n",
+         ":2: [server] cipher_key: must be exactly 16 bytes"},
+        {"empty address", "[server]\naddresses = 10.0.0.1,,10.0.0.2\n",
+         ":2: [server] addresses: has an empty address"},
     };
     for (const Case& c : cases) {
         const fs::path file = write("bad.ini", c.text);
