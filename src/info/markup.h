@@ -1,0 +1,68 @@
+#pragma once
+// The rich-text mark-up of every formatted label: a tag is "{" or "<", one lower-case
+// letter, optional blank-separated arguments and the matching "}" or ">"; "{/c}" or
+// "</c>" closes. Both bracket forms mean the same and may be mixed in one text.
+//
+// parse_markup turns a text into a flat sequence of items whose styles are already
+// resolved, so a renderer only lays out and paints. It accepts any byte sequence: an
+// opening bracket that does not start a well-formed tag is ordinary text, unknown
+// one-letter tags and unmatched closing tags are skipped, and text bytes pass through
+// unchanged (invalid UTF-8 included; runs are only ever split at ASCII bytes).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kemo {
+
+struct MarkupFont {    // from {f face size [bold] [underline] [italic]} or {f n}
+    std::string face;  // empty with table_index >= 0
+    int size = 0;
+    bool bold = false, underline = false, italic = false;
+    int table_index = -1;  // {f n}: the n-th font of the window's font table
+
+    bool operator==(const MarkupFont&) const = default;
+};
+
+struct MarkupStyle {                     // the effective style of an item
+    std::optional<MarkupFont> font;      // nullopt: the caller's default font
+    std::optional<std::uint32_t> color;  // 0xRRGGBB; nullopt: the caller's text colour
+    int link = -1;                       // index into MarkupDocument::links; -1 none
+    bool underline = false;              // inside {u}
+    bool bold = false;                   // inside {b}
+    bool selected = false;               // inside {s}
+
+    bool operator==(const MarkupStyle&) const = default;
+};
+
+enum class MarkupItemKind { Text, Picture, PenMove, LineHeight, LineBreak, Paragraph };
+
+struct MarkupItem {
+    MarkupItemKind kind = MarkupItemKind::Text;
+    MarkupStyle style;
+    std::string text;         // Text: the UTF-8 run; Picture: the image file name
+    int parts = 1, part = 0;  // Picture: strip cut into `parts` (>= 1), show `part`
+    int amount = 0;           // PenMove: pixels to the right; LineHeight: pixels
+    bool closing = false;     // Paragraph: true for the item of {/p}
+
+    bool operator==(const MarkupItem&) const = default;
+};
+
+struct MarkupDocument {
+    std::vector<MarkupItem> items;
+    std::vector<std::string> links;  // link targets, in order of appearance
+
+    // The concatenated text of all Text items (for tests and plain-text fallbacks).
+    std::string plain_text() const;
+};
+
+MarkupDocument parse_markup(std::string_view text);
+
+// Wraps `text` so the parser shows it literally: unchanged when it holds no "{" or "<",
+// otherwise inside {r}...{/r}, split where the text itself contains a raw-closing tag.
+// Used for text that comes from the network or the user and goes into a template.
+void append_markup_literal(std::string& out, std::string_view text);
+
+}  // namespace kemo
