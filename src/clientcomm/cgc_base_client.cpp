@@ -12,19 +12,6 @@
 
 namespace kemo {
 
-std::vector<std::string> build_server_list(const std::vector<std::string>& addresses,
-                                           const std::string& host_pattern, int count) {
-    std::vector<std::string> servers = addresses;
-    const auto at = host_pattern.find("%d");
-    if (at == std::string::npos) return servers;
-    for (int i = 1; i <= count; ++i) {
-        std::string host = host_pattern;
-        host.replace(at, 2, std::to_string(i));
-        servers.push_back(std::move(host));
-    }
-    return servers;
-}
-
 CgcBaseClient::CgcBaseClient(ClientSettings settings, std::shared_ptr<const TickClock> clock)
     : settings_(std::move(settings)),
       clock_(std::move(clock)),
@@ -261,8 +248,11 @@ void CgcBaseClient::handle_text(const std::string& text) {
             account_ = std::move(decoded);
         }
         {
+            // The answer's spelling of the account is what re-login sends from now on;
+            // an answer without one keeps what the user typed.
             std::lock_guard lock(state_mutex_);
-            stored_account_ = account_field(&AccountRecord::account);
+            const std::string answered = account_field(&AccountRecord::account);
+            if (!answered.empty()) stored_account_ = answered;
         }
         logged_in_ = true;
     }

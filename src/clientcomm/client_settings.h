@@ -37,3 +37,10 @@ std::vector<std::string> build_server_list(const std::vector<std::string>& addre
                                            const std::string& host_pattern, int count);
 
 }  // namespace kemo
+
+namespace kemo {
+struct DeploymentSettings;
+// The client's settings for a deployment: its server list (addresses, then the host
+// names of its pattern), fallback host, ports and payload key; default timings.
+ClientSettings client_settings_from(const DeploymentSettings& deployment);
+}  // namespace kemo

@@ -1,5 +1,7 @@
 #include "clientcomm/account_record.h"
 #include "clientcomm/business_rules.h"
+#include "clientcomm/client_settings.h"
+#include "platform/deployment_settings.h"
 #include "clientcomm/cpp_sotp2.h"
 #include "clientcomm/probe_datagram.h"
 #include "clientcomm/resend_list.h"
@@ -168,6 +170,32 @@ TEST(ProbeDatagram, LayoutAndAnswerSizes) {
     EXPECT_EQ(probe_answer_tick(bytes), 0xA1B2C3D4u);
     EXPECT_FALSE(probe_answer_tick(bytes.substr(0, 13)));
     EXPECT_FALSE(probe_answer_tick(bytes + "x"));
+}
+
+}  // namespace
+}  // namespace kemo
+
+namespace kemo {
+namespace {
+
+TEST(ClientSettings, ComeFromTheDeployment) {
+    DeploymentSettings deployment;
+    deployment.server_addresses = {"127.0.0.2", "127.0.0.3"};
+    deployment.server_host_pattern = "s%d.kemo.test";
+    deployment.server_host_count = 3;
+    deployment.fallback_host = "backup.kemo.test";
+    deployment.sotp_port = 18010;
+    deployment.probe_port = 16299;
+    ClientSettings settings = client_settings_from(deployment);
+    EXPECT_EQ(settings.servers,
+              (std::vector<std::string>{"127.0.0.2", "127.0.0.3", "s1.kemo.test", "s2.kemo.test",
+                                        "s3.kemo.test"}));
+    EXPECT_EQ(settings.fallback_host, "backup.kemo.test");
+    EXPECT_EQ(settings.sotp_port, 18010);
+    EXPECT_EQ(settings.probe_port, 16299);
+    EXPECT_EQ(settings.cipher_key, deployment.cipher_key);
+    EXPECT_EQ(settings.keep_alive_interval, std::chrono::seconds(30));
+    EXPECT_EQ(build_server_list({"127.0.0.1"}, "no pattern", 5), std::vector<std::string>{"127.0.0.1"});
 }
 
 }  // namespace

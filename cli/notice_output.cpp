@@ -1,0 +1,78 @@
+#include "notice_output.h"
+
+#include <json/json.h>
+
+#include "clientcomm/cpp_sotp2.h"
+#include "info/information_record.h"
+
+namespace kemo::cli {
+namespace {
+
+InformationRecord read_notice(const IResponse& message) {
+    InformationRecord record;
+    record.fill_from_response(message);
+    // Live notices are appended to a list and keep only the time of day.
+    if (message.get_sign() == 10 || message.get_sign() == 12) keep_time_of_day(record);
+    return record;
+}
+
+std::string json_line(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, value) + "\n";
+}
+
+}  // namespace
+
+std::string notice_text_line(const IResponse& message) {
+    const InformationRecord r = read_notice(message);
+    return "[" + r.SendTime + "] " + r.FromCity + " -> " + r.ToCity + " | " + r.Message +
+           " | Tel: " + r.Phone + "\n";
+}
+
+std::string notice_json_line(const IResponse& message) {
+    const InformationRecord r = read_notice(message);
+    Json::Value value(Json::objectValue);
+    value["sign"] = message.get_sign();
+    value["ID"] = r.ID;
+    value["LineNum"] = r.LineNum;
+    value["TypeID"] = r.TypeID;
+    value["UserID"] = r.UserID;
+    value["CityID"] = r.CityID;
+    value["GlobalID"] = r.GlobalID;
+    value["FromCity"] = r.FromCity;
+    value["ToCity"] = r.ToCity;
+    value["Message"] = r.Message;
+    value["Phone"] = r.Phone;
+    value["SendTime"] = r.SendTime;
+    value["State"] = r.State;
+    value["Ico"] = r.Ico;
+    value["Loc"] = r.Loc;
+    value["Ext"] = r.Ext;
+    return json_line(value);
+}
+
+std::string answer_text(const CPPSotp2& message) {
+    std::string text = "result " + std::to_string(message.get_result()) + "\n";
+    for (const cgcParameter& p : message.parameters().items()) {
+        text += p.name() + ": " + p.as_string() + "\n";
+    }
+    return text;
+}
+
+std::string answer_json_line(const CPPSotp2& message) {
+    Json::Value value(Json::objectValue);
+    value["sign"] = message.get_sign();
+    value["result"] = message.get_result();
+    for (const cgcParameter& p : message.parameters().items()) {
+        if (p.type() == ParameterType::Int) {
+            value[p.name()] = p.as_int();
+        } else {
+            value[p.name()] = p.as_string();
+        }
+    }
+    return json_line(value);
+}
+
+}  // namespace kemo::cli
