@@ -1,0 +1,178 @@
+// The client object's receiving side: notices from a loopback socket through the
+// receive thread, decipher, queue, parse and dispatch to a handler.
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "clientcomm/cgc_base_client.h"
+#include "clientcomm/cgc_client_handler.h"
+#include "clientcomm/crypter.h"
+#include "clientcomm/response.h"
+#include "clientcomm/sotp_frame.h"
+#include "text/gbk.h"
+
+namespace kemo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A parameter block in UTF-8; the whole text is converted to GBK before it is sealed.
+std::string block(const std::string& name, const std::string& type, const std::string& value) {
+    return "Pv: " + name + ";pt=" + type + ";pl=" + std::to_string(gbk_width(value)) + "\n" + value +
+           "\n";
+}
+
+// A live notice (Sign 10) of 15 parameters; "Stamp" carries the send time for latency.
+std::string notice_text(long long stamp) {
+    return "CALL SOTP/2.0 0\nCid: 0\nSign: 10\n" + block("CityID", "int", "571") +
+           block("Ext", "string", "{\"CreateCity\":\"杭州\",\"Mid\":8823}") +
+           block("FromCity", "string", "杭州") + block("GlobalID", "int", "8812345") +
+           block("ID", "int", "1234567") + block("Ico", "string", "[{\"ico\":2}]") +
+           block("LineNum", "int", "0") + block("Loc", "string", "0571") +
+           block("Message", "string", "杭州到上海，20吨配件，求9.6米高栏车") +
+           block("Phone", "string", "13857112345") +
+           block("SendTime", "string", "2026-12-12 09:30:15") + block("Stamp", "string", std::to_string(stamp)) +
+           block("State", "string", "正常") + block("ToCity", "string", "上海") +
+           block("TypeID", "int", "1") + block("UserID", "int", "88231");
+}
+
+// A loopback peer that answers OPEN and then sends what the benchmark asks for.
+class LocalSender {
+public:
+    LocalSender() {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener_, 1);
+        socklen_t size = sizeof address;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+    }
+    ~LocalSender() {
+        if (peer_ >= 0) close(peer_);
+        close(listener_);
+    }
+    std::uint16_t port() const { return port_; }
+    // Accepts the client and answers its OPEN.
+    void accept_client() {
+        peer_ = accept(listener_, nullptr, nullptr);
+        char buffer[256];
+        recv(peer_, buffer, sizeof buffer, 0);  // the OPEN frame
+        send_all(seal_frame(crypter_, "OPEN SOTP/2.0 0\nCid: 1\nSid: bench\n"));
+    }
+    void send_all(const std::string& bytes) {
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            ssize_t n = send(peer_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            sent += static_cast<std::size_t>(n);
+        }
+    }
+    const CCrypter& crypter() const { return crypter_; }
+
+private:
+    CCrypter crypter_;
+    int listener_ = -1;
+    int peer_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+class CountingHandler : public CgcClientHandler {
+public:
+    void on_message(const IResponse& m) override {
+        if (m.get_sign() != 10) {
+            if (m.is_open()) opened = true;
+            return;
+        }
+        const long long now = Clock::now().time_since_epoch().count();
+        // Read what a list row reads, so dispatch does real work.
+        benchmark::DoNotOptimize(m.get_string("Message"));
+        benchmark::DoNotOptimize(m.get_int("LineNum"));
+        // Integers on the wire are 32-bit: the 64-bit stamp travels as text.
+        const long long stamp = std::stoll("0" + m.get_string("Stamp"));
+        {
+            std::lock_guard lock(mutex);
+            latencies.push_back(now - stamp);
+            ++received;
+        }
+        cv.notify_all();
+    }
+    void wait_for(std::size_t count) {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return received >= count; });
+    }
+    std::atomic<bool> opened{false};
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::size_t received = 0;
+    std::vector<long long> latencies;
+};
+
+struct Connected {
+    LocalSender sender;
+    CountingHandler handler;
+    std::unique_ptr<CgcBaseClient> client;
+    Connected() {
+        ClientSettings settings;
+        settings.sotp_port = sender.port();
+        settings.probing = false;
+        settings.keep_alive_interval = std::chrono::hours(1);
+        client = std::make_unique<CgcBaseClient>(settings);
+        client->set_app_name("Logistics");
+        client->set_server_address("127.0.0.1");
+        client->set_server_forced(true);
+        client->add_handler(&handler);
+        client->start();
+        sender.accept_client();
+        while (!handler.opened) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+
+// Notices per second from the socket to the handler. The frames are sealed beforehand
+// so the sender costs only its write calls.
+void BM_NoticesToHandler(benchmark::State& state) {
+    Connected c;
+    const std::size_t batch = 20000;
+    std::string frames;
+    for (std::size_t i = 0; i < batch; ++i) frames += seal_frame(c.sender.crypter(), utf8_to_gbk(notice_text(0)).text);
+    std::size_t expected = 0;
+    for (auto _ : state) {
+        expected += batch;
+        std::thread writer([&] { c.sender.send_all(frames); });
+        c.handler.wait_for(expected);
+        writer.join();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(expected));
+    state.counters["frame_bytes"] = static_cast<double>(frames.size() / batch);
+}
+BENCHMARK(BM_NoticesToHandler)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// Time from the sender's write of one notice to the handler, one notice at a time.
+void BM_PushToHandlerLatency(benchmark::State& state) {
+    Connected c;
+    std::size_t expected = 0;
+    for (auto _ : state) {
+        const long long stamp = Clock::now().time_since_epoch().count();
+        c.sender.send_all(seal_frame(c.sender.crypter(), utf8_to_gbk(notice_text(stamp)).text));
+        c.handler.wait_for(++expected);
+    }
+    std::vector<long long> latencies = c.handler.latencies;
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["median_us"] = latencies[latencies.size() / 2] / 1000.0;
+    state.counters["p99_us"] = latencies[latencies.size() * 99 / 100] / 1000.0;
+}
+BENCHMARK(BM_PushToHandlerLatency)->UseRealTime()->Iterations(2000);
+
+}  // namespace
+}  // namespace kemo
