@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""Writes the four main-window layouts (skin/layouts/main_frame*.ui).
+
+The layouts share most of their controls, so they are produced from one description here
+and committed; run this script after changing it. Standard library only.
+"""
+import os
+from xml.sax.saxutils import escape
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def prop(name, kind, value):
+    if kind == "string":
+        return f'<property name="{name}"><string>{escape(value)}</string></property>'
+    if kind == "bool":
+        return f'<property name="{name}"><bool>{value}</bool></property>'
+    if kind == "number":
+        return f'<property name="{name}"><number>{value}</number></property>'
+    raise ValueError(kind)
+
+
+def widget(cls, name, children="", props=()):
+    body = "".join(prop(*p) for p in props)
+    return f'<widget class="{cls}" name="{name}">{body}{children}</widget>'
+
+
+def item(inner):
+    return f"<item>{inner}</item>"
+
+
+def layout(kind, name, items, margins=0, spacing=0):
+    m = "".join(prop(p, "number", margins) for p in
+                ("leftMargin", "topMargin", "rightMargin", "bottomMargin"))
+    return (f'<layout class="{kind}" name="{name}">{prop("spacing", "number", spacing)}{m}'
+            + "".join(item(i) for i in items) + "</layout>")
+
+
+def button(name, text, visible=True, tip=None):
+    props = [("text", "string", text)]
+    if tip:
+        props.append(("toolTip", "string", tip))
+    if not visible:
+        props.append(("visible", "bool", "false"))
+    return widget("QPushButton", name, props=props)
+
+
+def label(name, text="", visible=True):
+    props = [("text", "string", text)]
+    if not visible:
+        props.append(("visible", "bool", "false"))
+    return widget("CRichLabel", name, props=props)
+
+
+def spacer(name):
+    return (f'<spacer name="{name}"><property name="orientation"><enum>Qt::Horizontal</enum>'
+            '</property></spacer>')
+
+
+def message_list(name, visible=True):
+    props = [("sepheight", "number", 1), ("sepimm", "string", "false")]
+    if not visible:
+        props.append(("visible", "bool", "false"))
+    return widget("CMessageListUI", name, props=props)
+
+
+def title_bar():
+    return widget("QWidget", "titlebar", layout("QHBoxLayout", "titlelayout", [
+        widget("QLabel", "logo", props=[("text", "string", "")]),
+        label("title_text"), label("MainTitle"), spacer("titlespacer"),
+        label("txtusername"),
+        button("menubtn", "菜单"), button("minbtn", "最小化"), button("maxbtn", "最大化"),
+        button("restorebtn", "还原", visible=False), button("closebtn", "关闭"),
+    ], margins=4, spacing=4))
+
+
+def left_panel(tree_name, extra=()):
+    return widget("QWidget", "leftpanel", layout("QVBoxLayout", "leftlayout", [
+        *extra,
+        *([widget("QTreeWidget", tree_name, props=[("headerHidden", "bool", "true")])]
+          if tree_name else []),
+        widget("QWidget", "WebAd"),
+        widget("QWidget", "WebFullAd", props=[("visible", "bool", "false")]),
+        button("leftAdBtn", "广告"),
+    ], spacing=2))
+
+
+def master_header(city_label, counter_label, sx, yz):
+    return widget("QWidget", "masterheader", layout("QHBoxLayout", "masterheaderlayout", [
+        label(city_label), label(counter_label), spacer("masterspacer"),
+        button("realbtn", "即时信息"),
+        button("searchLTLbtn", "{i allmsg_ico.png 4 1}{/i} 零坦", visible=sx),
+        button("localmsgbtn", "本地信息", visible=yz),
+        button("localsendbtn", "本地发布", visible=yz),
+        button("mainscrollbtn", "停止滚动"), button("mastertotopbtn", "顶部"),
+        button("encryptbtn", "加密"), button("sendbtn", "发布"), button("searchbtn", "搜索"),
+        button("mysearchbtn", "我的搜索"), button("favoritesbtn", "收藏夹"),
+        button("mysendbtn", "我的发布"), button("mgrbtn", "管理"),
+    ], margins=2, spacing=4))
+
+
+def search_panel():
+    header = widget("QWidget", "searchheader", layout("QHBoxLayout", "searchheaderlayout", [
+        label("txtsearchnotify"), label("txtsearchcounter"), spacer("searchspacer"),
+        button("searchscrollbtn", "停止滚动"), button("searchtotopbtn", "顶部"),
+        button("researchbtn", "重新搜索"), button("moresearchbtn", "更多"),
+        button("oneSearchbtn", "保存搜索"), button("stsearchbtn", "统计"),
+        button("maxsearchbtn", "最大化"), button("closesearchbtn", "关闭"),
+    ], margins=2, spacing=4))
+    return widget("QWidget", "searchpanle", layout("QVBoxLayout", "searchlayout", [
+        header, message_list("Search")]), props=[("visible", "bool", "false")])
+
+
+def bottom(extra=()):
+    return [
+        widget("QWidget", "downpanel", layout("QHBoxLayout", "downlayout", [
+            label("txtdowninfo")]), props=[("visible", "bool", "false")]),
+        label("texturetip", visible=False),
+        *extra,
+    ]
+
+
+def tabs():
+    return widget("QTabWidget", "TabCtrl", widget("QWidget", "switch"))
+
+
+def main_frame(sx=False, yz=False):
+    right = widget("QWidget", "rightpanel", layout("QVBoxLayout", "rightlayout", [
+        master_header("txtcurcitynotify", "txtcurcitycounter", sx, yz),
+        message_list("Master"), search_panel(), *bottom()], spacing=2))
+    body = layout("QHBoxLayout", "bodylayout", [
+        button("leftvisiblebtn", "<", tip="隐藏左边栏"), left_panel("gamelist"), right], spacing=2)
+    root_items = [title_bar(), tabs(), widget("QWidget", "body", body)]
+    return document("MainFrame", layout("QVBoxLayout", "rootlayout", root_items))
+
+
+def main_frame_hn():
+    search_row = widget("QWidget", "quicksearch", layout("QHBoxLayout", "quicksearchlayout", [
+        widget("QComboBox", "provcmb"), widget("QComboBox", "citycmb"),
+        widget("QLineEdit", "searchedit"), button("fastsearchbtn", "快速搜索")], spacing=4))
+    header = widget("QWidget", "msgheader", layout("QHBoxLayout", "msgheaderlayout", [
+        label("txtmsgnotify"), label("txtmsgcounter"), spacer("msgspacer"),
+        button("bigbtn", "放大"), button("smallbtn", "缩小"), button("setbtn", "设置"),
+        button("favoritebtn", "收藏夹"), button("sendbtn", "发布"),
+        button("encryptbtn", "加密"), button("searchbtn", "搜索"),
+        button("historybtn", "历史"), button("nextpage", "下一页"),
+        button("nextline", "下一行"), button("prevpage", "上一页"),
+        button("prevline", "上一行")], margins=2, spacing=4))
+    city_panel = widget("QWidget", "citypanel", layout("QVBoxLayout", "citypanellayout", [
+        widget("QTreeWidget", "citylist", props=[("headerHidden", "bool", "true")])]))
+    main = widget("QWidget", "mainpanel", layout("QVBoxLayout", "mainlayout", [
+        search_row, header, message_list("Master"), *bottom()], spacing=2))
+    body = layout("QHBoxLayout", "bodylayout", [
+        button("hiddenbtn", "<", tip="隐藏左边栏"), city_panel,
+        
+        button("leftvisiblebtn", "<", tip="隐藏左边栏"), left_panel(None), main], spacing=2)
+    return document("MainFrameHN", layout("QVBoxLayout", "rootlayout",
+                                          [title_bar(), widget("QWidget", "body", body)]))
+
+
+def document(name, root_layout):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<ui version="4.0">\n'
+            f'<class>{name}</class>\n'
+            + widget("QWidget", name, root_layout,
+                     props=[("windowTitle", "string", "Tarvo2016")])
+            + "\n</ui>\n")
+
+
+def main():
+    out = os.path.join(HERE, "layouts")
+    os.makedirs(out, exist_ok=True)
+    files = {
+        "main_frame.ui": main_frame(),
+        "main_frame_SX.ui": main_frame(sx=True),
+        "main_frame_YZ.ui": main_frame(yz=True),
+        "main_frame_HN.ui": main_frame_hn(),
+    }
+    for name, text in files.items():
+        with open(os.path.join(out, name), "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,256 @@
+// Draws the pictures of the built-in skin. Everything is computed from fixed shapes and
+// colours, so two runs write identical files. Usage: kemo_make_pictures <output folder>.
+
+#include <QColor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QtMath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using Draw = std::function<void(QPainter&, QRectF)>;
+
+QPolygonF star_polygon(QRectF r) {
+    QPolygonF poly;
+    const QPointF c = r.center();
+    const double outer = r.width() / 2.0 - 0.5;
+    const double inner = outer * 0.45;
+    for (int i = 0; i < 10; ++i) {
+        const double radius = (i % 2 == 0) ? outer : inner;
+        const double angle = -M_PI / 2.0 + i * M_PI / 5.0;
+        poly << QPointF(c.x() + radius * std::cos(angle), c.y() + radius * std::sin(angle));
+    }
+    return poly;
+}
+
+// A horizontal strip of `parts` equal squares of `size` pixels, each drawn by `draw(i, ...)`.
+QImage strip(int parts, int size, const std::function<void(int, QPainter&, QRectF)>& draw) {
+    QImage image(parts * size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < parts; ++i) draw(i, p, QRectF(i * size, 0, size, size));
+    return image;
+}
+
+QImage single(int w, int h, const Draw& draw) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p, QRectF(0, 0, w, h));
+    return image;
+}
+
+// Six service badges: a disc of its own colour with a white mark. Part 3 (the local notice
+// badge) is a house.
+QImage service_logo() {
+    static const QColor colours[6] = {QColor(0x2f, 0x80, 0xed), QColor(0x27, 0xae, 0x60),
+                                      QColor(0xf2, 0x99, 0x4a), QColor(0xeb, 0x57, 0x57),
+                                      QColor(0x9b, 0x51, 0xe0), QColor(0x56, 0xcc, 0xf2)};
+    return strip(6, 20, [](int i, QPainter& p, QRectF r) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colours[i]);
+        p.drawEllipse(r.adjusted(1, 1, -1, -1));
+        p.setBrush(Qt::white);
+        const QRectF m = r.adjusted(6, 6, -6, -6);
+        switch (i) {
+            case 0: p.drawEllipse(m); break;
+            case 1: p.drawRect(m); break;
+            case 2: {
+                QPolygonF tri;
+                tri << QPointF(m.center().x(), m.top()) << m.bottomLeft() << m.bottomRight();
+                p.drawPolygon(tri);
+                break;
+            }
+            case 3: {
+                QPolygonF house;
+                house << QPointF(m.center().x(), m.top() - 1) << QPointF(m.right() + 1, m.center().y())
+                      << QPointF(m.right(), m.center().y()) << m.bottomRight() << m.bottomLeft()
+                      << QPointF(m.left(), m.center().y()) << QPointF(m.left() - 1, m.center().y());
+                p.drawPolygon(house);
+                break;
+            }
+            case 4: p.drawPolygon(star_polygon(m.adjusted(-1, -1, 1, 1))); break;
+            default: {
+                QPolygonF diamond;
+                diamond << QPointF(m.center().x(), m.top()) << QPointF(m.right(), m.center().y())
+                        << QPointF(m.center().x(), m.bottom()) << QPointF(m.left(), m.center().y());
+                p.drawPolygon(diamond);
+            }
+        }
+    });
+}
+
+// Empty, half and full star.
+QImage stars() {
+    return strip(3, 16, [](int i, QPainter& p, QRectF r) {
+        const QPolygonF poly = star_polygon(r);
+        p.setPen(QPen(QColor(0xe0, 0xa0, 0x00), 1));
+        p.setBrush(Qt::NoBrush);
+        if (i == 2) p.setBrush(QColor(0xff, 0xc8, 0x00));
+        p.drawPolygon(poly);
+        if (i == 1) {
+            p.save();
+            p.setClipRect(QRectF(r.left(), r.top(), r.width() / 2, r.height()));
+            p.setBrush(QColor(0xff, 0xc8, 0x00));
+            p.drawPolygon(poly);
+            p.restore();
+        }
+    });
+}
+
+// Unchecked, unchecked hot, checked, checked hot.
+QImage checkbox() {
+    return strip(4, 16, [](int i, QPainter& p, QRectF r) {
+        const QRectF box = r.adjusted(1.5, 1.5, -1.5, -1.5);
+        p.setPen(QPen(i % 2 ? QColor(0x2f, 0x80, 0xed) : QColor(0x80, 0x80, 0x80), 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(box, 2, 2);
+        if (i >= 2) {
+            QPen tick(QColor(0x20, 0x60, 0xc0), 2);
+            p.setPen(tick);
+            p.drawPolyline(QPolygonF() << QPointF(r.left() + 4, r.center().y())
+                                       << QPointF(r.left() + 7, r.bottom() - 4)
+                                       << QPointF(r.right() - 3, r.top() + 4));
+        }
+    });
+}
+
+// Normal, hot, pressed and disabled states of a small list icon.
+QImage allmsg_ico() {
+    return strip(4, 16, [](int i, QPainter& p, QRectF r) {
+        static const QColor tones[4] = {QColor(0x40, 0x40, 0x40), QColor(0x2f, 0x80, 0xed),
+                                        QColor(0x1a, 0x50, 0xa0), QColor(0xb0, 0xb0, 0xb0)};
+        p.setPen(Qt::NoPen);
+        p.setBrush(tones[i]);
+        for (int line = 0; line < 3; ++line) {
+            p.drawRect(QRectF(r.left() + 2, r.top() + 3 + line * 4, 2, 2));
+            p.drawRect(QRectF(r.left() + 6, r.top() + 3 + line * 4, 8, 2));
+        }
+    });
+}
+
+QImage stop_ico() {
+    return strip(4, 16, [](int i, QPainter& p, QRectF r) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(i == 3 ? QColor(0xb0, 0xb0, 0xb0) : QColor(0xd0 - i * 0x20, 0x30, 0x30));
+        p.drawEllipse(r.adjusted(1, 1, -1, -1));
+        p.setBrush(Qt::white);
+        p.drawRect(r.adjusted(5, 5, -5, -5));
+    });
+}
+
+QImage encrypt_ico() {
+    return strip(4, 16, [](int i, QPainter& p, QRectF r) {
+        const QColor tone = i == 3 ? QColor(0xb0, 0xb0, 0xb0) : QColor(0x30, 0x70 + i * 0x20, 0x30);
+        p.setPen(QPen(tone, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(r.left() + 4, r.top() + 1, 8, 10), 0, 180 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tone);
+        p.drawRoundedRect(QRectF(r.left() + 2, r.top() + 7, 12, 8), 1, 1);
+    });
+}
+
+// The selected-row picture: a light blue fill with a darker frame, stretched by its corners.
+QImage tree_select() {
+    QImage image(8, 8, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 0, 8);
+    g.setColorAt(0, QColor(0xdc, 0xeb, 0xfc));
+    g.setColorAt(1, QColor(0xc1, 0xdb, 0xfc));
+    p.fillRect(image.rect(), g);
+    p.setPen(QColor(0x7d, 0xa2, 0xce));
+    p.drawRect(0, 0, 7, 7);
+    return image;
+}
+
+QImage background() {
+    return single(64, 64, [](QPainter& p, QRectF r) {
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0, QColor(0x1f, 0x5f, 0xa8));
+        g.setColorAt(1, QColor(0x3a, 0x8e, 0xe6));
+        p.fillRect(r, g);
+    });
+}
+
+QImage logo() {
+    return single(48, 48, [](QPainter& p, QRectF r) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x1f, 0x5f, 0xa8));
+        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 10, 10);
+        // A lorry: box, cab and two wheels.
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(8, 16, 20, 14));
+        p.drawRect(QRectF(29, 21, 10, 9));
+        p.setBrush(QColor(0xf2, 0x99, 0x4a));
+        p.drawEllipse(QRectF(11, 29, 7, 7));
+        p.drawEllipse(QRectF(30, 29, 7, 7));
+    });
+}
+
+QImage firstrun_banner() {
+    return single(320, 80, [](QPainter& p, QRectF r) {
+        QLinearGradient g(r.topLeft(), r.topRight());
+        g.setColorAt(0, QColor(0x1f, 0x5f, 0xa8));
+        g.setColorAt(1, QColor(0x56, 0xcc, 0xf2));
+        p.fillRect(r, g);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 60));
+        for (int i = 0; i < 6; ++i) p.drawEllipse(QPointF(40 + i * 50, 40 + (i % 2) * 12), 18, 18);
+    });
+}
+
+// Normal, hot, pressed and disabled faces of a push button, stretched by its corners.
+QImage button() {
+    return strip(4, 24, [](int i, QPainter& p, QRectF r) {
+        static const QColor faces[4] = {QColor(0xf5, 0xf5, 0xf5), QColor(0xe3, 0xef, 0xfd),
+                                        QColor(0xc8, 0xdc, 0xf5), QColor(0xe8, 0xe8, 0xe8)};
+        p.setPen(QColor(0xa0, 0xa0, 0xa0));
+        p.setBrush(faces[i]);
+        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!out.mkpath(".")) return 1;
+
+    const std::pair<const char*, QImage> pictures[] = {
+        {"service_logo.png", service_logo()},
+        {"star.png", stars()},
+        {"imagelist.checkbox.png", checkbox()},
+        {"allmsg_ico.png", allmsg_ico()},
+        {"stop_ico.png", stop_ico()},
+        {"encrypt_ico.png", encrypt_ico()},
+        {"tree_select.bmp", tree_select()},
+        {"bg0.png", background()},
+        {"logo.png", logo()},
+        {"mini_firstrunbanner.png", firstrun_banner()},
+        {"button.png", button()},
+    };
+    for (const auto& [name, image] : pictures) {
+        const QString path = out.filePath(QString::fromLatin1(name));
+        if (!image.save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    return 0;
+}

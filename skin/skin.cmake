@@ -1,0 +1,26 @@
+# The built-in skin: layouts from skin/layouts and pictures drawn at build time by
+# kemo_make_pictures, both compiled into the resources of `target` below ":/skin/".
+# Included by src/ui/CMakeLists.txt.
+function(kemo_add_skin target)
+  set(skin_dir ${PROJECT_SOURCE_DIR}/skin)
+  set(picture_dir ${CMAKE_CURRENT_BINARY_DIR}/skin_pictures)
+  set(picture_names
+    service_logo.png star.png imagelist.checkbox.png allmsg_ico.png stop_ico.png
+    encrypt_ico.png tree_select.bmp bg0.png logo.png mini_firstrunbanner.png button.png)
+  set(pictures "")
+  foreach(name IN LISTS picture_names)
+    list(APPEND pictures ${picture_dir}/${name})
+  endforeach()
+
+  add_executable(kemo_make_pictures ${skin_dir}/make_pictures.cpp)
+  target_link_libraries(kemo_make_pictures PRIVATE Qt6::Gui)
+  add_custom_command(
+    OUTPUT ${pictures}
+    COMMAND kemo_make_pictures ${picture_dir}
+    DEPENDS kemo_make_pictures
+    COMMENT "Drawing the skin pictures")
+
+  file(GLOB layouts CONFIGURE_DEPENDS ${skin_dir}/layouts/*.ui)
+  qt_add_resources(${target} "skin_layouts" PREFIX "/skin" BASE ${skin_dir}/layouts FILES ${layouts})
+  qt_add_resources(${target} "skin_pictures" PREFIX "/skin" BASE ${picture_dir} FILES ${pictures})
+endfunction()

@@ -1,0 +1,78 @@
+#pragma once
+// The application event: the one private message a window receives from any thread. It
+// carries a code and a value; a value that is an object handed over with the event (a row
+// element, say) travels as an owned payload, so nothing leaks when the window is gone or
+// ignores the code.
+
+#include <QEvent>
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+namespace kemo {
+
+class AppEvent : public QEvent {
+public:
+    static QEvent::Type type();
+
+    AppEvent(int code, std::intptr_t value);
+    template <typename T>
+    AppEvent(int code, std::unique_ptr<T> payload)
+        : AppEvent(code, reinterpret_cast<std::intptr_t>(payload.get())) {
+        payload_ = std::unique_ptr<void, void (*)(void*)>(
+            payload.release(), [](void* p) { delete static_cast<T*>(p); });
+    }
+
+    int code() const { return code_; }
+    std::intptr_t value() const { return value_; }
+
+    // Takes the object posted with the event; nullptr when there was none or it was taken.
+    // The caller names the type it was posted with.
+    template <typename T>
+    std::unique_ptr<T> take_payload() {
+        return std::unique_ptr<T>(static_cast<T*>(payload_.release()));
+    }
+
+private:
+    int code_;
+    std::intptr_t value_;
+    std::unique_ptr<void, void (*)(void*)> payload_{nullptr, [](void*) {}};
+};
+
+// Posts (code, value) to `target`; safe from any thread. The event is delivered on the
+// target's thread and dropped with the target.
+void post_app_event(QObject* target, int code, std::intptr_t value = 0);
+
+// Posts an event built by the caller; takes ownership of it.
+void post_app_event_object(QObject* target, AppEvent* event);
+
+// Posts (code, object): the object's address is the value, and the event owns the object
+// until a handler takes it.
+template <typename T>
+void post_app_event(QObject* target, int code, std::unique_ptr<T> payload) {
+    post_app_event_object(target, new AppEvent(code, std::move(payload)));
+}
+
+// Routes the application events of one window to one handler per code. It filters the
+// events of the window it is given, so the window needs no event() override; codes
+// without a handler are ignored (their payload is freed with the event).
+class AppEventDispatcher : public QObject {
+public:
+    using Handler = std::function<void(AppEvent&)>;
+
+    explicit AppEventDispatcher(QObject* window);
+
+    void on(int code, Handler handler);
+    bool handles(int code) const { return handlers_.count(code) != 0; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QObject* window_;
+    std::unordered_map<int, Handler> handlers_;
+};
+
+}  // namespace kemo
