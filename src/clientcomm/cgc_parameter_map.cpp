@@ -88,34 +88,32 @@ std::vector<cgcParameter> cgcParameterMap::take_all() {
     return all;
 }
 
-std::int32_t cgcParameterMap::get_int(std::string_view name) const {
+template <typename T>
+T cgcParameterMap::read_first(std::string_view name, T (cgcParameter::*read)() const) const {
     std::lock_guard lock(mutex_);
     std::size_t i = index_of(name);
-    return i == std::string_view::npos ? 0 : parameters_[i].as_int();
+    // An absent name reads like a pointer parameter: the zero value of every getter.
+    return i == std::string_view::npos ? T{} : (parameters_[i].*read)();
+}
+
+std::int32_t cgcParameterMap::get_int(std::string_view name) const {
+    return read_first(name, &cgcParameter::as_int);
 }
 
 std::int64_t cgcParameterMap::get_bigint(std::string_view name) const {
-    std::lock_guard lock(mutex_);
-    std::size_t i = index_of(name);
-    return i == std::string_view::npos ? 0 : parameters_[i].as_bigint();
+    return read_first(name, &cgcParameter::as_bigint);
 }
 
 bool cgcParameterMap::get_boolean(std::string_view name) const {
-    std::lock_guard lock(mutex_);
-    std::size_t i = index_of(name);
-    return i != std::string_view::npos && parameters_[i].as_boolean();
+    return read_first(name, &cgcParameter::as_boolean);
 }
 
 double cgcParameterMap::get_double(std::string_view name) const {
-    std::lock_guard lock(mutex_);
-    std::size_t i = index_of(name);
-    return i == std::string_view::npos ? 0.0 : parameters_[i].as_double();
+    return read_first(name, &cgcParameter::as_double);
 }
 
 std::string cgcParameterMap::get_string(std::string_view name) const {
-    std::lock_guard lock(mutex_);
-    std::size_t i = index_of(name);
-    return i == std::string_view::npos ? std::string() : parameters_[i].as_string();
+    return read_first(name, &cgcParameter::as_string);
 }
 
 }  // namespace kemo

@@ -46,6 +46,8 @@ public:
 private:
     // Index of the first parameter named `name`, or npos. Caller holds the lock.
     std::size_t index_of(std::string_view name) const;
+    template <typename T>
+    T read_first(std::string_view name, T (cgcParameter::*read)() const) const;
 
     mutable std::mutex mutex_;
     // Kept sorted: calls and answers carry a few dozen parameters at most, where a
