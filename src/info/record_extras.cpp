@@ -1,0 +1,91 @@
+#include "info/record_extras.h"
+
+#include <json/json.h>
+
+#include <memory>
+
+#include "info/information_record.h"
+
+namespace kemo {
+
+namespace {
+
+// Icons and attributes are flat; anything deeper is not ours to read.
+constexpr int kJsonDepthLimit = 32;
+
+std::optional<Json::Value> parse_json(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    // Building a reader is costly; each thread keeps one.
+    thread_local const std::unique_ptr<Json::CharReader> reader = [] {
+        Json::CharReaderBuilder builder;
+        builder["allowComments"] = true;
+        builder["collectComments"] = false;
+        builder["failIfExtra"] = true;
+        builder["stackLimit"] = kJsonDepthLimit;
+        return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+    }();
+    Json::Value value;
+    try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &value, nullptr)) {
+            return std::nullopt;
+        }
+    } catch (const std::exception&) {  // the depth limit throws
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+ServiceIcons read_service_icons(std::string_view ico_json) {
+    ServiceIcons result;
+    const auto root = parse_json(ico_json);
+    if (!root || !root->isArray()) return result;
+    result.is_array = true;
+    result.size = root->size();
+    for (const Json::Value& element : *root) {
+        if (!element.isObject()) continue;
+        const Json::Value& ico = element["ico"];
+        if (!ico.isInt() || ico.asInt() >= kServiceLogoParts) continue;
+        ServiceIcon icon;
+        icon.ico = ico.asInt();
+        const Json::Value& link = element["link"];
+        if (link.isString()) icon.link = link.asString();
+        result.icons.push_back(std::move(icon));
+    }
+    return result;
+}
+
+ExtAttributes read_ext(std::string_view ext_json) {
+    ExtAttributes result;
+    const auto root = parse_json(ext_json);
+    if (!root || !root->isObject()) return result;
+    result.parsed = true;
+    const Json::Value& city = (*root)["CreateCity"];
+    result.has_create_city = !city.isNull();
+    if (city.isString() || city.isNumeric() || city.isBool()) result.create_city = city.asString();
+    const Json::Value& mid = (*root)["Mid"];
+    if (mid.isInt64()) result.mid = mid.asInt64();
+    return result;
+}
+
+InfoClass classify(const InformationRecord& record, std::string_view reference_city) {
+    const ExtAttributes ext = read_ext(record.Ext);
+    if (!ext.has_create_city) return InfoClass::Networked;
+    return ext.create_city && *ext.create_city == reference_city ? InfoClass::Local
+                                                                 : InfoClass::OtherPlace;
+}
+
+std::string_view class_label(InfoClass info_class) {
+    switch (info_class) {
+        case InfoClass::Local:
+            return "【本地信息】";
+        case InfoClass::OtherPlace:
+            return "【外地信息】";
+        case InfoClass::Networked:
+            break;
+    }
+    return "【联网信息】";
+}
+
+}  // namespace kemo

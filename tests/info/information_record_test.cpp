@@ -1,0 +1,89 @@
+#include "info/information_record.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "clientcomm/response.h"
+
+namespace kemo {
+namespace {
+
+// A response holding named integers and texts.
+class MapResponse : public IResponse {
+  public:
+    std::map<std::string, std::int32_t, std::less<>> ints;
+    std::map<std::string, std::string, std::less<>> texts;
+
+    std::int32_t get_result() const override { return 0; }
+    std::int32_t get_sign() const override { return 10; }
+    double get_double(std::string_view) const override { return 0; }
+    std::int64_t get_bigint(std::string_view) const override { return 0; }
+    bool get_boolean(std::string_view) const override { return false; }
+    std::int32_t get_int(std::string_view name) const override {
+        const auto it = ints.find(name);
+        return it == ints.end() ? 0 : it->second;
+    }
+    std::string get_string(std::string_view name) const override {
+        const auto it = texts.find(name);
+        return it == texts.end() ? std::string() : it->second;
+    }
+    std::size_t parameter_count() const override { return ints.size() + texts.size(); }
+    bool is_open() const override { return false; }
+    bool has_result() const override { return true; }
+    std::string session_id() const override { return {}; }
+};
+
+TEST(InformationRecord, FillsEveryFieldFromAResponse) {
+    MapResponse response;
+    response.ints = {{"ID", 11},     {"LineNum", 2},  {"TypeID", 3},
+                     {"UserID", -4}, {"CityID", 571}, {"GlobalID", 2147483647}};
+    response.texts = {
+        {"FromCity", "杭州"}, {"ToCity", "上海,南京"}, {"Message", "有车 'x'"},
+        {"Phone", "0571-1"},  {"State", "正常"},       {"SendTime", "2026-12-12 10:00"},
+        {"Ico", "[]"},        {"Loc", "1,2"},          {"Ext", "{}"}};
+    InformationRecord r;
+    r.fill_from_response(response);
+    const InformationRecord expected{11,         2,          3,      -4,
+                                     571,        2147483647, "杭州", "上海,南京",
+                                     "有车 'x'", "0571-1",   "正常", "2026-12-12 10:00",
+                                     "[]",       "1,2",      "{}"};
+    EXPECT_EQ(r, expected);
+}
+
+TEST(InformationRecord, MissingParametersLeaveDefaults) {
+    InformationRecord r;
+    r.ID = 5;
+    r.Message = "old";
+    r.Ext = "{}";
+    MapResponse response;
+    response.texts = {{"Message", "new"}};
+    r.fill_from_response(response);
+    InformationRecord expected;
+    expected.Message = "new";
+    EXPECT_EQ(r, expected);
+}
+
+struct SendTimeCase {
+    std::string in, out;
+};
+
+class AppendedSendTimeTest : public testing::TestWithParam<SendTimeCase> {};
+
+TEST_P(AppendedSendTimeTest, KeepsTheTimeOfDay) {
+    EXPECT_EQ(appended_send_time(GetParam().in), GetParam().out);
+    InformationRecord r;
+    r.SendTime = GetParam().in;
+    keep_time_of_day(r);
+    EXPECT_EQ(r.SendTime, GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, AppendedSendTimeTest,
+                         testing::Values(SendTimeCase{"2026-12-12 10:00:05", "10:00:05"},
+                                         SendTimeCase{" 10:00", " 10:00"},
+                                         SendTimeCase{"10:00", "10:00"}, SendTimeCase{"", ""},
+                                         SendTimeCase{"a b c", "b c"}, SendTimeCase{"12-12 ", ""}));
+
+}  // namespace
+}  // namespace kemo
