@@ -456,6 +456,7 @@ void CMessageListUI::mouseDoubleClickEvent(QMouseEvent* event) {
     const int index = index_at_point(event->position().toPoint());
     if (index >= 0 && event->button() == Qt::LeftButton) {
         CMessageElementUI* row = row_at(index);
+        select_item(index, false);  // the second press of a double-click
         emit notify(QStringLiteral("itemactivate"), 0, 0, row);
         post_notify(QStringLiteral("itemdblclick"), 0, 0, row_at(index));
         event->accept();

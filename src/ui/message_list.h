@@ -190,3 +190,5 @@ private:
 };
 
 }  // namespace kemo
+
+Q_DECLARE_METATYPE(kemo::CMessageElementUI*)

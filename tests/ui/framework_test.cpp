@@ -1,0 +1,138 @@
+// The window framework: the application event and its dispatcher, and windows built from
+// the skin's layout files with our own controls found by name.
+
+#include <QPushButton>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+#include "ui/app_event.h"
+#include "ui/message_list.h"
+#include "ui/rich_label.h"
+#include "ui/skin_loader.h"
+
+using namespace kemo;
+
+namespace {
+
+// Counts destructions of posted payloads.
+struct Payload {
+    static inline std::atomic<int> destroyed{0};
+    int value = 0;
+    ~Payload() { ++destroyed; }
+};
+
+}  // namespace
+
+class FrameworkTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void events_from_other_threads_reach_one_handler_per_code() {
+        QObject window;
+        AppEventDispatcher dispatcher(&window);
+        std::vector<std::pair<int, std::intptr_t>> seen;
+        dispatcher.on(1001, [&](AppEvent& e) { seen.emplace_back(e.code(), e.value()); });
+        dispatcher.on(1004, [&](AppEvent& e) { seen.emplace_back(e.code(), e.value()); });
+        std::thread worker([&] {
+            post_app_event(&window, 1004, 250);
+            post_app_event(&window, 9999, 1);  // nobody handles it
+            post_app_event(&window, 1001, 7);
+        });
+        worker.join();
+        QVERIFY(seen.empty());  // delivered on the window's thread only
+        QCoreApplication::processEvents();
+        const std::vector<std::pair<int, std::intptr_t>> expected{{1004, 250}, {1001, 7}};
+        QCOMPARE(seen, expected);
+        QVERIFY(dispatcher.handles(1001));
+        QVERIFY(!dispatcher.handles(9999));
+    }
+
+    void posted_objects_are_handed_over_or_freed() {
+        Payload::destroyed = 0;
+        QObject window;
+        AppEventDispatcher dispatcher(&window);
+        std::unique_ptr<Payload> taken;
+        auto a = std::make_unique<Payload>();
+        a->value = 1;
+        const auto address = reinterpret_cast<std::intptr_t>(a.get());
+        dispatcher.on(1002, [&](AppEvent& e) {
+            QCOMPARE(e.value(), address);
+            taken = e.take_payload<Payload>();
+        });
+        post_app_event(&window, 1002, std::move(a));
+        post_app_event(&window, 1003, std::make_unique<Payload>());  // unhandled: freed
+        QCoreApplication::processEvents();
+        QVERIFY(taken != nullptr);
+        QCOMPARE(taken->value, 1);
+        QCOMPARE(Payload::destroyed.load(), 1);
+        // Posting to a window that is gone frees the object too.
+        post_app_event(nullptr, 1002, std::make_unique<Payload>());
+        QCOMPARE(Payload::destroyed.load(), 2);
+        {
+            auto* doomed = new QObject;
+            post_app_event(doomed, 1002, std::make_unique<Payload>());
+            delete doomed;
+        }
+        QCOMPARE(Payload::destroyed.load(), 3);
+    }
+
+    void main_layouts_build_with_our_controls_data() {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QStringList>("lists");
+        QTest::addColumn<QStringList>("labels");
+        const QStringList main_labels{"txtcurcitynotify", "txtcurcitycounter", "txtsearchcounter",
+                                      "txtsearchnotify",  "txtusername",       "MainTitle",
+                                      "title_text",       "texturetip",        "txtdowninfo"};
+        QTest::newRow("main_frame.xml") << "main_frame.xml" << QStringList{"Master", "Search"}
+                                        << main_labels;
+        QTest::newRow("main_frame_SX") << "main_frame_SX" << QStringList{"Master", "Search"}
+                                       << main_labels;
+        QTest::newRow("main_frame_YZ.ui") << "main_frame_YZ.ui" << QStringList{"Master", "Search"}
+                                          << main_labels;
+        QTest::newRow("main_frame_HN.xml")
+            << "main_frame_HN.xml" << QStringList{"Master"}
+            << QStringList{"txtmsgcounter", "txtmsgnotify", "txtusername"};
+    }
+    void main_layouts_build_with_our_controls() {
+        QFETCH(QString, layout);
+        QFETCH(QStringList, lists);
+        QFETCH(QStringList, labels);
+        QString error;
+        std::unique_ptr<QWidget> window(load_layout(layout, nullptr, &error));
+        QVERIFY2(window != nullptr, qPrintable(error));
+        for (const QString& name : lists) {
+            auto* list = find_control<CMessageListUI>(window.get(), name);
+            QVERIFY2(list != nullptr, qPrintable(name));
+            QCOMPARE(list->sep_height(), 1);
+        }
+        for (const QString& name : labels) {
+            QVERIFY2(find_control<CRichLabel>(window.get(), name) != nullptr, qPrintable(name));
+        }
+        QVERIFY(find_control<QPushButton>(window.get(), "closebtn") != nullptr);
+        QVERIFY(find_control<QPushButton>(window.get(), "encryptbtn") != nullptr);
+        // A name of another type or a missing name finds nothing.
+        QVERIFY(find_control<CMessageListUI>(window.get(), "closebtn") == nullptr);
+        QVERIFY(find_control<QWidget>(window.get(), "nosuchcontrol") == nullptr);
+        if (lists.size() == 1) QVERIFY(find_control<QWidget>(window.get(), "Search") == nullptr);
+    }
+
+    void missing_layout_is_an_error() {
+        QString error;
+        QVERIFY(load_layout("no_such_window.xml", nullptr, &error) == nullptr);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(layout_path("main_frame.xml"), QString(":/skin/main_frame.ui"));
+    }
+
+    void skin_pictures_are_present() {
+        for (const char* name :
+             {"service_logo.png", "tree_select.bmp", "star.png", "imagelist.checkbox.png",
+              "allmsg_ico.png", "stop_ico.png", "encrypt_ico.png", "bg0.png",
+              "mini_firstrunbanner.png", "logo.png"}) {
+            QVERIFY2(!QImage(QString(":/skin/") + name).isNull(), name);
+        }
+    }
+};
+
+QTEST_MAIN(FrameworkTest)
+#include "framework_test.moc"
