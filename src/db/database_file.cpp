@@ -51,21 +51,6 @@ bool exists_no_follow(const fs::path& p) {
 
 }  // namespace
 
-bool make_private_folder(const fs::path& folder, std::error_code& error) {
-    error.clear();
-    if (folder.empty()) return true;
-    fs::path partial;
-    for (const fs::path& part : folder) {
-        partial /= part;
-        if (::mkdir(partial.c_str(), 0700) == 0) continue;
-        if (errno == EEXIST && fs::is_directory(partial, error)) continue;
-        if (!error)
-            error = std::error_code(errno == EEXIST ? ENOTDIR : errno, std::generic_category());
-        return false;
-    }
-    return true;
-}
-
 bool make_private_file(const fs::path& file, std::error_code& error) {
     error.clear();
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

@@ -8,15 +8,13 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/private_folder.h"
+
 namespace kemo {
 
 // The endings of the engine's companion files (rollback journal, write-ahead log and
 // its index), which belong with the file they sit next to.
 inline constexpr const char* kDatabaseCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
-
-// Creates `folder` and any missing parents with mode 0700. A folder that exists
-// already is left as it is. Returns false (with `error` set) when it cannot.
-bool make_private_folder(const std::filesystem::path& folder, std::error_code& error);
 
 // Makes sure the database file exists with mode 0600: a missing file is created
 // empty with that mode (the engine treats an empty file as an empty database); an

@@ -1,0 +1,32 @@
+#pragma once
+// The client's process id in a small named shared memory, so that the updater (and a
+// second client asked to replace this one) can find the running client.
+// Layout, 10 bytes: process id (u32), 0 (u32), 0 (u16); native byte order.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kemo {
+
+class SharedProcessId {
+public:
+    static constexpr std::size_t kSize = 10;
+
+    // The process id stored under `name`, or 0 when there is no such memory.
+    static std::uint32_t read(const std::string& name);
+
+    // Creates (or opens) the memory under `name` and writes `pid`; the mapping stays
+    // open as long as the object lives. False when it cannot be created.
+    bool publish(const std::string& name, std::uint32_t pid);
+    ~SharedProcessId();
+
+    // Removes the name (tests; a client leaves it for the updater).
+    static void remove(const std::string& name);
+
+private:
+    void* mapping_ = nullptr;
+    int fd_ = -1;
+};
+
+}  // namespace kemo

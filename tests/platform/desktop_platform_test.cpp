@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/command_line.h"
+#include "platform/desktop_launcher.h"
+#include "platform/process_control.h"
+#include "platform/shared_process_id.h"
+#include "platform/single_instance.h"
+#include "platform/user_folders.h"
+#include "platform/user_registry.h"
+
+namespace kemo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kemo_platform_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    fs::path folder;
+};
+
+TEST(CommandLine, OnlyALeadingSwitchSelectsUpdaterMode) {
+    EXPECT_EQ(updater_target("-silentupdate /opt/kemo/kemo-client"), "/opt/kemo/kemo-client");
+    EXPECT_EQ(updater_target("-silentupdate"), "");
+    EXPECT_FALSE(updater_target(" -silentupdate /opt/kemo"));
+    EXPECT_FALSE(updater_target("--other -silentupdate /x"));
+    EXPECT_FALSE(updater_target(""));
+    const char* argv[] = {"kemo-client", "-silentupdate", "/tmp/a b"};
+    EXPECT_EQ(join_command_line(3, argv), "-silentupdate /tmp/a b");
+    EXPECT_EQ(updater_target(join_command_line(3, argv)), "/tmp/a b");
+}
+
+TEST_F(TempFolder, SingleInstanceLockIsExclusiveUntilItsHolderEnds) {
+    SingleInstanceLock first(folder, "Global.KemoClientMutex_361920");
+    ASSERT_TRUE(first.try_lock());
+    // Another process cannot take it while we hold it...
+    pid_t child = fork();
+    if (child == 0) {
+        SingleInstanceLock second(folder, "Global.KemoClientMutex_361920");
+        _exit(second.try_lock() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::exists(folder / "Global.KemoClientMutex_361920.lock"));
+}
+
+TEST_F(TempFolder, SingleInstanceLockIsReleasedWhenTheHolderDies) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+        SingleInstanceLock lock(folder, "m");
+        char ok = lock.try_lock() ? 'y' : 'n';
+        (void)!write(ready[1], &ok, 1);
+        pause();
+        _exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+    SingleInstanceLock mine(folder, "m");
+    EXPECT_FALSE(mine.try_lock());
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(mine.try_lock());
+    close(ready[0]);
+    close(ready[1]);
+}
+
+TEST(SharedProcessIdTest, PublishesAndReadsTheProcessId) {
+    const std::string name = "KEMOCLIENT_TEST_" + std::to_string(getpid());
+    EXPECT_EQ(SharedProcessId::read(name), 0u);
+    {
+        SharedProcessId shared;
+        ASSERT_TRUE(shared.publish(name, 4242));
+        EXPECT_EQ(SharedProcessId::read(name), 4242u);
+        SharedProcessId again;  // a second client takes it over
+        ASSERT_TRUE(again.publish(name, 5151));
+        EXPECT_EQ(SharedProcessId::read(name), 5151u);
+    }
+    EXPECT_EQ(SharedProcessId::read(name), 5151u);  // it outlives the writer, for the updater
+    SharedProcessId::remove(name);
+    EXPECT_EQ(SharedProcessId::read(name), 0u);
+}
+
+TEST(ProcessControl, OnlyARunningProcessOfOurProgramCounts) {
+    pid_t child = fork();
+    if (child == 0) {
+        pause();
+        _exit(0);
+    }
+    const std::string our_name = program_path().filename().string();
+    EXPECT_TRUE(is_own_program(static_cast<std::uint32_t>(child), our_name));
+    EXPECT_FALSE(is_own_program(static_cast<std::uint32_t>(child), "kemo-client"));
+    EXPECT_FALSE(is_own_program(static_cast<std::uint32_t>(getpid()), our_name));  // never ourselves
+    EXPECT_FALSE(is_own_program(0, our_name));
+    EXPECT_FALSE(is_own_program(1, our_name));
+    EXPECT_TRUE(end_process(static_cast<std::uint32_t>(child)));
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_FALSE(is_own_program(static_cast<std::uint32_t>(child), our_name));  // gone
+}
+
+TEST_F(TempFolder, RegistryKeepsOtherValuesAndRefusesLineBreaks) {
+    UserRegistry registry(folder / "config" / "registry.ini");
+    EXPECT_FALSE(registry.value("Software\\KemoClient", "Path"));
+    ASSERT_TRUE(registry.set_value("Software\\KemoClient", "Path", "/opt/kemo/"));
+    ASSERT_TRUE(registry.set_value("Software\\Other", "Folder", "/srv/其它"));
+    ASSERT_TRUE(registry.set_value("Software\\KemoClient", "Path", "/usr/local/kemo/"));
+    EXPECT_EQ(registry.value("Software\\KemoClient", "Path"), "/usr/local/kemo/");
+    EXPECT_EQ(registry.value("software\\kemoclient", "path"), "/usr/local/kemo/");
+    EXPECT_EQ(registry.value("Software\\Other", "Folder"), "/srv/其它");
+    EXPECT_FALSE(registry.set_value("Software\\KemoClient", "Path", "/a\n[evil]\nx=y"));
+    EXPECT_EQ(registry.value("Software\\KemoClient", "Path"), "/usr/local/kemo/");
+}
+
+TEST_F(TempFolder, DesktopLauncherPointsAtTheProgram) {
+    const fs::path desktop = folder / "Desktop";
+    const fs::path program = folder / "opt dir" / "kemo-client";
+    EXPECT_FALSE(write_desktop_launcher(desktop, "Tarvo", program));  // no desktop folder
+    fs::create_directories(desktop);
+    ASSERT_TRUE(write_desktop_launcher(desktop, "Tarvo", program));
+    std::ifstream in(desktop / "Tarvo.desktop");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Exec=\"" + program.string() + "\"\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("Path=" + program.parent_path().string() + "\n"), std::string::npos);
+    EXPECT_EQ(fs::status(desktop / "Tarvo.desktop").permissions() & fs::perms::owner_exec,
+              fs::perms::owner_exec);
+    // Run from the desktop folder itself: no launcher.
+    fs::remove(desktop / "Tarvo.desktop");
+    EXPECT_FALSE(write_desktop_launcher(desktop, "Tarvo", desktop / "kemo-client"));
+    EXPECT_FALSE(fs::exists(desktop / "Tarvo.desktop"));
+    EXPECT_EQ(desktop_exec_quote("/a$b\"c"), "\"/a\\\\$b\\\\\"c\"");
+}
+
+TEST_F(TempFolder, FoldersFollowTheXdgVariables) {
+    const char* saved_data = getenv("XDG_DATA_HOME");
+    const std::string saved = saved_data ? saved_data : "";
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    EXPECT_EQ(client_data_folder(), folder / "data" / "KemoClient");
+    setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    EXPECT_EQ(application_data_folder().filename(), "share");
+    if (saved_data) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
+}  // namespace kemo
