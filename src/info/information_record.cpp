@@ -41,6 +41,17 @@ void InformationRecord::fill_from_favourite(const CppSQLite3Query& row) {
     Ext.clear();
 }
 
+void InformationRecord::mark_traded() {
+    State = std::string(kStateTraded);
+    Message.insert(0, "[已成交]");
+}
+
+void InformationRecord::mark_deleted() {
+    State = std::string(kStateDeleted);
+    Message = "此信息已删除";
+    Phone.clear();
+}
+
 std::string appended_send_time(std::string_view send_time) {
     const std::size_t blank = send_time.find(' ');
     if (blank == std::string_view::npos || blank == 0) return std::string(send_time);

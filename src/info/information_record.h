@@ -44,6 +44,13 @@ struct InformationRecord {
     // local id, LineNum 0, State "未知"; Ico, Loc and Ext stay empty. NULL reads as 0 or
     // the empty text.
     void fill_from_favourite(const CppSQLite3Query& row);
+
+    // After the publisher marked the notice traded: State "已成交", Message prefixed
+    // with "[已成交]".
+    void mark_traded();
+    // After the publisher deleted the notice: State "已删除", Message "此信息已删除",
+    // Phone empty.
+    void mark_deleted();
 };
 
 // SendTime of a record that is appended to a list rather than placed by line number:

@@ -65,6 +65,21 @@ TEST(InformationRecord, MissingParametersLeaveDefaults) {
     EXPECT_EQ(r, expected);
 }
 
+TEST(InformationRecord, TradedAndDeletedChangeWhatRowsShow) {
+    InformationRecord r;
+    r.Message = "有车";
+    r.Phone = "138";
+    r.State = "正常";
+    r.mark_traded();
+    EXPECT_EQ(r.State, "已成交");
+    EXPECT_EQ(r.Message, "[已成交]有车");
+    EXPECT_EQ(r.Phone, "138");
+    r.mark_deleted();
+    EXPECT_EQ(r.State, "已删除");
+    EXPECT_EQ(r.Message, "此信息已删除");
+    EXPECT_EQ(r.Phone, "");
+}
+
 struct SendTimeCase {
     std::string in, out;
 };
