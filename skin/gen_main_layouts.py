@@ -29,10 +29,11 @@ def item(inner):
     return f"<item>{inner}</item>"
 
 
-def layout(kind, name, items, margins=0, spacing=0):
+def layout(kind, name, items, margins=0, spacing=0, stretch=None):
     m = "".join(prop(p, "number", margins) for p in
                 ("leftMargin", "topMargin", "rightMargin", "bottomMargin"))
-    return (f'<layout class="{kind}" name="{name}">{prop("spacing", "number", spacing)}{m}'
+    s = f' stretch="{stretch}"' if stretch else ""
+    return (f'<layout class="{kind}" name="{name}"{s}>{prop("spacing", "number", spacing)}{m}'
             + "".join(item(i) for i in items) + "</layout>")
 
 
@@ -82,7 +83,7 @@ def left_panel(tree_name, extra=()):
         widget("QWidget", "WebAd"),
         widget("QWidget", "WebFullAd", props=[("visible", "bool", "false")]),
         button("leftAdBtn", "广告"),
-    ], spacing=2))
+    ], spacing=2, stretch=("2,1,0,0" if tree_name else "1,0,0")))
 
 
 def master_header(city_label, counter_label, sx, yz):
@@ -108,7 +109,7 @@ def search_panel():
         button("maxsearchbtn", "最大化"), button("closesearchbtn", "关闭"),
     ], margins=2, spacing=4))
     return widget("QWidget", "searchpanle", layout("QVBoxLayout", "searchlayout", [
-        header, message_list("Search")]), props=[("visible", "bool", "false")])
+        header, message_list("Search")], stretch="0,1"), props=[("visible", "bool", "false")])
 
 
 def bottom(extra=()):
@@ -120,18 +121,24 @@ def bottom(extra=()):
     ]
 
 
-def tabs():
-    return widget("QTabWidget", "TabCtrl", widget("QWidget", "switch"))
+def tabs(body):
+    # The first page of the tab strip is the information view; application tabs follow.
+    page = widget("QWidget", "switch", body)
+    page = page.replace('<widget class="QWidget" name="switch">',
+                        '<widget class="QWidget" name="switch"><attribute name="title">'
+                        '<string>信息</string></attribute>', 1)
+    return widget("QTabWidget", "TabCtrl", page)
 
 
 def main_frame(sx=False, yz=False):
     right = widget("QWidget", "rightpanel", layout("QVBoxLayout", "rightlayout", [
         master_header("txtcurcitynotify", "txtcurcitycounter", sx, yz),
-        message_list("Master"), search_panel(), *bottom()], spacing=2))
+        message_list("Master"), search_panel(), *bottom()], spacing=2, stretch="0,3,2,0,0"))
     body = layout("QHBoxLayout", "bodylayout", [
-        button("leftvisiblebtn", "<", tip="隐藏左边栏"), left_panel("gamelist"), right], spacing=2)
-    root_items = [title_bar(), tabs(), widget("QWidget", "body", body)]
-    return document("MainFrame", layout("QVBoxLayout", "rootlayout", root_items))
+        button("leftvisiblebtn", "<", tip="隐藏左边栏"), left_panel("gamelist"), right], spacing=2,
+        stretch="0,0,1")
+    root_items = [title_bar(), tabs(body)]
+    return document("MainFrame", layout("QVBoxLayout", "rootlayout", root_items, stretch="0,1"))
 
 
 def main_frame_hn():
@@ -149,13 +156,14 @@ def main_frame_hn():
     city_panel = widget("QWidget", "citypanel", layout("QVBoxLayout", "citypanellayout", [
         widget("QTreeWidget", "citylist", props=[("headerHidden", "bool", "true")])]))
     main = widget("QWidget", "mainpanel", layout("QVBoxLayout", "mainlayout", [
-        search_row, header, message_list("Master"), *bottom()], spacing=2))
+        search_row, header, message_list("Master"), *bottom()], spacing=2, stretch="0,0,1,0,0"))
     body = layout("QHBoxLayout", "bodylayout", [
         button("hiddenbtn", "<", tip="隐藏左边栏"), city_panel,
-        
-        button("leftvisiblebtn", "<", tip="隐藏左边栏"), left_panel(None), main], spacing=2)
+        button("leftvisiblebtn", "<", tip="隐藏左边栏"), left_panel(None), main],
+        spacing=2, stretch="0,0,0,0,1")
     return document("MainFrameHN", layout("QVBoxLayout", "rootlayout",
-                                          [title_bar(), widget("QWidget", "body", body)]))
+                                          [title_bar(), widget("QWidget", "body", body)],
+                                          stretch="0,1"))
 
 
 def document(name, root_layout):

@@ -1,6 +1,7 @@
 #include "ui/rich_label.h"
 
 #include <QEvent>
+#include <QFontInfo>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -14,7 +15,7 @@ constexpr int kMaxLabelLinks = 64;
 
 CRichLabel::CRichLabel(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
-    options_.default_font = make_font(font().family(), font().pixelSize() > 0 ? font().pixelSize() : 12);
+    options_.default_font = make_font(font().family(), QFontInfo(font()).pixelSize());
     options_.word_break = false;
 }
 
@@ -90,7 +91,10 @@ QSize CRichLabel::sizeHint() const {
     return {layout().natural_width() + m.left() + m.right(), layout().height() + m.top() + m.bottom()};
 }
 
-QSize CRichLabel::minimumSizeHint() const { return {0, sizeHint().height()}; }
+QSize CRichLabel::minimumSizeHint() const {
+    // A single-line label keeps its whole text; a wrapping one may narrow.
+    return options_.word_break ? QSize(0, sizeHint().height()) : sizeHint();
+}
 
 int CRichLabel::heightForWidth(int width) const {
     const QMargins m = contentsMargins();
@@ -117,8 +121,8 @@ void CRichLabel::resizeEvent(QResizeEvent* event) {
 void CRichLabel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         options_.default_font =
-            make_font(font().family(), font().pixelSize() > 0 ? font().pixelSize() : 12,
-                      font().bold(), font().underline(), font().italic());
+            make_font(font().family(), QFontInfo(font()).pixelSize(), font().bold(),
+                      font().underline(), font().italic());
         relayout();
     }
     QWidget::changeEvent(event);
