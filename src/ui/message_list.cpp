@@ -55,7 +55,12 @@ void CMessageListUI::discard_rows() {
     painted_.clear();
     std::vector<CMessageElementUI*> rows;
     rows.swap(items_);
-    if (!rows.empty()) reclaimer_.discard(std::move(rows));
+    if (rows.empty()) return;
+    if (delayed_destroy_) {
+        reclaimer_.discard(std::move(rows));
+        return;
+    }
+    for (CMessageElementUI* row : rows) CMessageElementUI::release(row);
 }
 
 void CMessageListUI::reset(int total) {

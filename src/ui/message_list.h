@@ -110,6 +110,10 @@ public:
     bool follow() const { return follow_; }
     bool scroll_bar_visible() const;
     QScrollBar* scroll_bar() const { return scroll_bar_; }
+    // With delayed destroy (the default) discarded rows go to the reclaim thread; without
+    // it they are released at once.
+    void set_delayed_destroy(bool on) { delayed_destroy_ = on; }
+    bool delayed_destroy() const { return delayed_destroy_; }
     // Arrays waiting for the reclaim thread.
     std::size_t discard_pending() const { return reclaimer_.pending(); }
 
@@ -181,6 +185,7 @@ private:
 
     QScrollBar* scroll_bar_ = nullptr;
     bool in_bar_layout_ = false;
+    bool delayed_destroy_ = true;
     int wheel_rest_ = 0;
     // Rows drawn at the last paint with their rectangles, top to bottom.
     std::vector<std::pair<int, QRect>> painted_;  // array index and rectangle

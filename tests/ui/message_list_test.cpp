@@ -313,6 +313,20 @@ private slots:
         QCOMPARE(list->discard_pending(), std::size_t(0));
     }
 
+    void without_delayed_destroy_rows_go_at_once() {
+        const long before = CMessageElementUI::live_count();
+        auto list = make_list(5);
+        list->set_delayed_destroy(false);
+        list->reset(4);
+        for (int line = 0; line < 4; ++line) list->place_at_line(make_notice("立即"), line);
+        RowHold kept(list->row_at(0));
+        list->remove_all();
+        QCOMPARE(list->discard_pending(), std::size_t(0));
+        QCOMPARE(CMessageElementUI::live_count(), before + 1);  // only the held row
+        kept = RowHold();
+        QCOMPARE(CMessageElementUI::live_count(), before);
+    }
+
     void a_held_row_outlives_a_reset() {
         const long before = CMessageElementUI::live_count();
         auto list = make_list(5);
