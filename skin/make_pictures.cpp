@@ -62,8 +62,12 @@ QImage service_logo() {
         p.setBrush(Qt::white);
         const QRectF m = r.adjusted(6, 6, -6, -6);
         switch (i) {
-            case 0: p.drawEllipse(m); break;
-            case 1: p.drawRect(m); break;
+            case 0:
+                p.drawEllipse(m);
+                break;
+            case 1:
+                p.drawRect(m);
+                break;
             case 2: {
                 QPolygonF tri;
                 tri << QPointF(m.center().x(), m.top()) << m.bottomLeft() << m.bottomRight();
@@ -72,13 +76,16 @@ QImage service_logo() {
             }
             case 3: {
                 QPolygonF house;
-                house << QPointF(m.center().x(), m.top() - 1) << QPointF(m.right() + 1, m.center().y())
+                house << QPointF(m.center().x(), m.top() - 1)
+                      << QPointF(m.right() + 1, m.center().y())
                       << QPointF(m.right(), m.center().y()) << m.bottomRight() << m.bottomLeft()
                       << QPointF(m.left(), m.center().y()) << QPointF(m.left() - 1, m.center().y());
                 p.drawPolygon(house);
                 break;
             }
-            case 4: p.drawPolygon(star_polygon(m.adjusted(-1, -1, 1, 1))); break;
+            case 4:
+                p.drawPolygon(star_polygon(m.adjusted(-1, -1, 1, 1)));
+                break;
             default: {
                 QPolygonF diamond;
                 diamond << QPointF(m.center().x(), m.top()) << QPointF(m.right(), m.center().y())

@@ -14,7 +14,7 @@
 namespace kemo {
 
 class AppEvent : public QEvent {
-public:
+  public:
     static QEvent::Type type();
 
     AppEvent(int code, std::intptr_t value);
@@ -35,7 +35,7 @@ public:
         return std::unique_ptr<T>(static_cast<T*>(payload_.release()));
     }
 
-private:
+  private:
     int code_;
     std::intptr_t value_;
     std::unique_ptr<void, void (*)(void*)> payload_{nullptr, [](void*) {}};
@@ -59,7 +59,7 @@ void post_app_event(QObject* target, int code, std::unique_ptr<T> payload) {
 // events of the window it is given, so the window needs no event() override; codes
 // without a handler are ignored (their payload is freed with the event).
 class AppEventDispatcher : public QObject {
-public:
+  public:
     using Handler = std::function<void(AppEvent&)>;
 
     explicit AppEventDispatcher(QObject* window);
@@ -67,10 +67,10 @@ public:
     void on(int code, Handler handler);
     bool handles(int code) const { return handlers_.count(code) != 0; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QObject* window_;
     std::unordered_map<int, Handler> handlers_;
 };

@@ -24,7 +24,7 @@ class IMessageOwnerUI;
 struct RowContext;
 
 class CMessageElementUI {
-public:
+  public:
     static constexpr int kMaxLinks = 8;
 
     CMessageElementUI();
@@ -73,11 +73,10 @@ public:
     // Rows alive in the process (for leak checks in tests and benchmarks).
     static long live_count() { return live_.load(); }
 
-private:
+  private:
     ~CMessageElementUI();
     friend int measure_and_paint(CMessageElementUI& row, const IMessageOwnerUI& owner,
-                                 const RowContext& context, QPainter* painter,
-                                 const QRect& rect);
+                                 const RowContext& context, QPainter* painter, const QRect& rect);
 
     int index_ = 0;
     bool selected_ = false;
@@ -102,7 +101,7 @@ inline RowPtr make_row() { return RowPtr(new CMessageElementUI); }
 
 // A counted hold on a row, for views that show a row owned by a list.
 class RowHold {
-public:
+  public:
     RowHold() = default;
     explicit RowHold(CMessageElementUI* row) : row_(row) {
         if (row_) row_->add_ref();
@@ -119,7 +118,7 @@ public:
     CMessageElementUI* operator->() const { return row_; }
     explicit operator bool() const { return row_ != nullptr; }
 
-private:
+  private:
     CMessageElementUI* row_ = nullptr;
 };
 

@@ -347,8 +347,10 @@ void CMessageListUI::paintEvent(QPaintEvent* event) {
                 const int line = total_ - j - 1;
                 if (line >= kPageLines) {
                     const int page = line / kPageLines + 1;
-                    if (first_page == 0 || page == first_page) first_page = page;
-                    else second_page = page;
+                    if (first_page == 0 || page == first_page)
+                        first_page = page;
+                    else
+                        second_page = page;
                 }
             }
             const int height =
@@ -405,13 +407,26 @@ void CMessageListUI::keyPressEvent(QKeyEvent* event) {
     }
     if (scroll_bar_visible()) {
         switch (event->key()) {
-            case Qt::Key_Up: line_up(); return;
-            case Qt::Key_Down: line_down(); return;
-            case Qt::Key_PageUp: page_up(); return;
-            case Qt::Key_PageDown: page_down(); return;
-            case Qt::Key_Home: home(); return;
-            case Qt::Key_End: end(); return;
-            default: break;
+            case Qt::Key_Up:
+                line_up();
+                return;
+            case Qt::Key_Down:
+                line_down();
+                return;
+            case Qt::Key_PageUp:
+                page_up();
+                return;
+            case Qt::Key_PageDown:
+                page_down();
+                return;
+            case Qt::Key_Home:
+                home();
+                return;
+            case Qt::Key_End:
+                end();
+                return;
+            default:
+                break;
         }
     }
     QWidget::keyPressEvent(event);

@@ -29,7 +29,7 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
     Q_PROPERTY(int sepheight READ sep_height WRITE set_sep_height)
     Q_PROPERTY(QString sepimm READ sep_imm WRITE set_sep_imm)
 
-public:
+  public:
     static constexpr int kPageLines = 30;
 
     explicit CMessageListUI(QWidget* parent = nullptr);
@@ -122,13 +122,13 @@ public:
     QString sep_imm() const { return sep_imm_ ? QStringLiteral("true") : QStringLiteral("false"); }
     void set_sep_imm(const QString& value) { sep_imm_ = value == QLatin1String("true"); }
 
-signals:
+  signals:
     // The framework notifications of the list and its rows: "getpagemsg" (page, 0),
     // "itemselect" (new index, previous index), "itemactivate" (0, 0), "itemdblclick" (0, 0)
     // and "link" (link index, 0). `row` is the row that sent it, or null for the list.
     void notify(const QString& type, int first, int second, kemo::CMessageElementUI* row);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -140,7 +140,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
-private:
+  private:
     void discard_rows();
     QRect row_area() const;
     void update_scroll_bar();
@@ -189,7 +189,7 @@ private:
     int wheel_rest_ = 0;
     // Rows drawn at the last paint with their rectangles, top to bottom.
     std::vector<std::pair<int, QRect>> painted_;  // array index and rectangle
-    int hover_index_ = -1;  // row whose link is under the pointer
+    int hover_index_ = -1;                        // row whose link is under the pointer
 
     RowReclaimer reclaimer_;
 };

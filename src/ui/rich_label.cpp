@@ -68,14 +68,16 @@ const RichTextLayout& CRichLabel::layout() const {
 
 std::vector<RichTextLink> CRichLabel::links() const {
     std::vector<RichTextLink> out;
-    for (const RichTextLinkArea& area : layout().link_areas(contentsRect().topLeft(), kMaxLabelLinks)) {
+    for (const RichTextLinkArea& area :
+         layout().link_areas(contentsRect().topLeft(), kMaxLabelLinks)) {
         out.push_back({area.rect, document_.links[std::size_t(area.link)]});
     }
     return out;
 }
 
 int CRichLabel::link_at(QPoint point) const {
-    for (const RichTextLinkArea& area : layout().link_areas(contentsRect().topLeft(), kMaxLabelLinks)) {
+    for (const RichTextLinkArea& area :
+         layout().link_areas(contentsRect().topLeft(), kMaxLabelLinks)) {
         if (area.rect.contains(point)) return area.link;
     }
     return -1;
@@ -88,7 +90,8 @@ QSize CRichLabel::sizeHint() const {
         RichTextLayout probe(document_, options_, width);
         return {width + m.left() + m.right(), probe.height() + m.top() + m.bottom()};
     }
-    return {layout().natural_width() + m.left() + m.right(), layout().height() + m.top() + m.bottom()};
+    return {layout().natural_width() + m.left() + m.right(),
+            layout().height() + m.top() + m.bottom()};
 }
 
 QSize CRichLabel::minimumSizeHint() const {
@@ -120,9 +123,8 @@ void CRichLabel::resizeEvent(QResizeEvent* event) {
 
 void CRichLabel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
-        options_.default_font =
-            make_font(font().family(), QFontInfo(font()).pixelSize(), font().bold(),
-                      font().underline(), font().italic());
+        options_.default_font = make_font(font().family(), QFontInfo(font()).pixelSize(),
+                                          font().bold(), font().underline(), font().italic());
         relayout();
     }
     QWidget::changeEvent(event);

@@ -23,7 +23,7 @@ class CRichLabel : public QWidget {
     Q_PROPERTY(QColor linkColor READ link_color WRITE set_link_color)
     Q_PROPERTY(QColor linkHoverColor READ link_hover_color WRITE set_link_hover_color)
 
-public:
+  public:
     explicit CRichLabel(QWidget* parent = nullptr);
     ~CRichLabel() override;
 
@@ -53,10 +53,10 @@ public:
     bool hasHeightForWidth() const override { return options_.word_break; }
     int heightForWidth(int width) const override;
 
-signals:
+  signals:
     void link_clicked(int index, const QString& target);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -64,7 +64,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
-private:
+  private:
     void relayout();
     const RichTextLayout& layout() const;
     int link_at(QPoint point) const;

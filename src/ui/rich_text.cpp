@@ -69,8 +69,8 @@ QPixmap skin_picture_part(const QString& file, int parts, int part) {
     static QHash<QString, QPixmap> cache;
     if (parts < 1) parts = 1;
     if (part < 0 || part >= parts) part = 0;
-    const QString key = file + QLatin1Char('|') + QString::number(parts) + QLatin1Char('|') +
-                        QString::number(part);
+    const QString key =
+        file + QLatin1Char('|') + QString::number(parts) + QLatin1Char('|') + QString::number(part);
     const auto it = cache.constFind(key);
     if (it != cache.constEnd()) return *it;
     const QPixmap whole = skin_picture(file);
@@ -132,7 +132,8 @@ void RichTextLayout::new_line() {
 
 int RichTextLayout::font_for(const MarkupStyle& style, const RichTextOptions& options) {
     const bool bold = style.bold || (style.font && style.font->bold);
-    const bool underline = style.underline || style.link >= 0 || (style.font && style.font->underline);
+    const bool underline =
+        style.underline || style.link >= 0 || (style.font && style.font->underline);
     for (std::size_t i = 0; i < fonts_.size(); ++i) {
         const FontEntry& e = fonts_[i];
         if (e.bold == bold && e.underline == underline && e.key == style.font) return int(i);
@@ -167,8 +168,10 @@ void RichTextLayout::add_text(const MarkupItem& item, const RichTextOptions& opt
     base.font = font;
     base.link = item.style.link;
     base.selected = item.style.selected;
-    if (item.style.color) base.color = QColor::fromRgb(QRgb(*item.style.color));
-    else base.color = options.text_color;
+    if (item.style.color)
+        base.color = QColor::fromRgb(QRgb(*item.style.color));
+    else
+        base.color = options.text_color;
 
     auto place = [&](QStringView piece, qreal w) {
         Fragment f = base;
@@ -192,8 +195,10 @@ void RichTextLayout::add_text(const MarkupItem& item, const RichTextOptions& opt
         qsizetype lo = 0, hi = rest.size();
         while (lo < hi) {
             const qsizetype mid = (lo + hi + 1) / 2;
-            if (fm.horizontalAdvance(rest.left(mid).toString()) <= available) lo = mid;
-            else hi = mid - 1;
+            if (fm.horizontalAdvance(rest.left(mid).toString()) <= available)
+                lo = mid;
+            else
+                hi = mid - 1;
         }
         qsizetype n = lo;
         if (n > 0 && n < rest.size() && rest[n].isLowSurrogate()) --n;
@@ -201,8 +206,10 @@ void RichTextLayout::add_text(const MarkupItem& item, const RichTextOptions& opt
             // Inside a word: break at the last opportunity before it, or move the word.
             qsizetype k = n - 1;
             while (k > 0 && !is_break_before(rest, k)) --k;
-            if (k > 0) n = k;
-            else if (!line_empty()) n = 0;
+            if (k > 0)
+                n = k;
+            else if (!line_empty())
+                n = 0;
         }
         if (n == 0) {
             if (!line_empty()) {
@@ -247,8 +254,9 @@ void RichTextLayout::finish() {
             line.ascent = std::max(line.ascent, fonts_[std::size_t(f.font)].metrics.ascent());
             line.descent = std::max(line.descent, fonts_[std::size_t(f.font)].metrics.descent());
         } else {
-            picture_height[std::size_t(f.line)] = std::max(
-                picture_height[std::size_t(f.line)], f.picture.height() / f.picture.devicePixelRatio());
+            picture_height[std::size_t(f.line)] =
+                std::max(picture_height[std::size_t(f.line)],
+                         f.picture.height() / f.picture.devicePixelRatio());
         }
         natural_width_ = std::max(natural_width_, int(std::ceil(f.x + f.width)));
     }
@@ -261,8 +269,8 @@ void RichTextLayout::finish() {
             line.ascent = fonts_[std::size_t(font)].metrics.ascent();
             line.descent = fonts_[std::size_t(font)].metrics.descent();
         }
-        line.height = std::max({line.ascent + line.descent, picture_height[i],
-                                qreal(line.min_height)});
+        line.height =
+            std::max({line.ascent + line.descent, picture_height[i], qreal(line.min_height)});
         line.top = top;
         top += std::ceil(line.height);
     }
@@ -292,8 +300,7 @@ void RichTextLayout::paint(QPainter& painter, QPoint origin, const QRect& clip,
         QColor color = f.color;
         if (f.link >= 0) color = f.link == hovered_link ? link_hover_color_ : link_color_;
         painter.setPen(color);
-        const qreal baseline =
-            top + (line.height - (line.ascent + line.descent)) / 2 + line.ascent;
+        const qreal baseline = top + (line.height - (line.ascent + line.descent)) / 2 + line.ascent;
         painter.drawText(QPointF(box.left(), baseline), f.text);
     }
     painter.restore();

@@ -26,7 +26,7 @@ struct RichTextOptions {
     QColor link_color{0x00, 0x66, 0xcc};        // links
     QColor link_hover_color{0xd3, 0x21, 0x5f};  // the link under the pointer
     QColor selected_background{0xba, 0xd6, 0xfb};
-    bool word_break = true;      // wrap at the width; otherwise lines only end at {n}/{p}
+    bool word_break = true;         // wrap at the width; otherwise lines only end at {n}/{p}
     std::vector<QFont> font_table;  // fonts chosen by {f n}
 };
 
@@ -37,7 +37,7 @@ struct RichTextLinkArea {
 };
 
 class RichTextLayout {
-public:
+  public:
     RichTextLayout(const MarkupDocument& document, const RichTextOptions& options, int width);
 
     int height() const { return height_; }
@@ -51,7 +51,7 @@ public:
     // Link areas relative to `origin`, in order of appearance, at most `max_areas`.
     std::vector<RichTextLinkArea> link_areas(QPoint origin, int max_areas) const;
 
-private:
+  private:
     struct Fragment {
         QString text;  // empty for pictures
         QPixmap picture;

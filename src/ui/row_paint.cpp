@@ -45,9 +45,10 @@ int measure_and_paint(CMessageElementUI& row, const IMessageOwnerUI& owner,
     const QRect inner = row_rect.adjusted(kRowPadding, kRowPadding, -kRowPadding, -kRowPadding);
     row.link_count_ = 0;
     if (!record.Message.empty()) {
-        const int hovered = row.hovered_link_ >= 0 && row.hovered_link_ < CMessageElementUI::kMaxLinks
-                                ? row.link_ids_[std::size_t(row.hovered_link_)]
-                                : -1;
+        const int hovered =
+            row.hovered_link_ >= 0 && row.hovered_link_ < CMessageElementUI::kMaxLinks
+                ? row.link_ids_[std::size_t(row.hovered_link_)]
+                : -1;
         layout.paint(*painter, inner.topLeft(), inner, hovered);
         for (const RichTextLinkArea& area :
              layout.link_areas(inner.topLeft(), CMessageElementUI::kMaxLinks)) {

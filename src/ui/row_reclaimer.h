@@ -16,7 +16,7 @@ namespace kemo {
 class CMessageElementUI;
 
 class RowReclaimer {
-public:
+  public:
     enum State { kStopped = 0, kStopping = 1, kRunning = 2 };
 
     explicit RowReclaimer(std::chrono::milliseconds poll = std::chrono::milliseconds(20),
@@ -33,7 +33,7 @@ public:
     std::size_t pending() const;
     State state() const;
 
-private:
+  private:
     void run();
 
     const std::chrono::milliseconds poll_, pause_;

@@ -29,7 +29,8 @@ SkinImage parse_skin_image(std::string_view description) {
     bool found = false;
     image.file = attribute(text, QStringLiteral("file"), &found);
     if (!found) image.file = text;  // a bare file name
-    const QStringList corner = attribute(text, QStringLiteral("corner"), &found).split(QLatin1Char(','));
+    const QStringList corner =
+        attribute(text, QStringLiteral("corner"), &found).split(QLatin1Char(','));
     if (found && corner.size() == 4) {
         image.corner = QMargins(corner[0].trimmed().toInt(), corner[1].trimmed().toInt(),
                                 corner[2].trimmed().toInt(), corner[3].trimmed().toInt());

@@ -9,8 +9,7 @@ namespace kemo {
 
 SkinLoader::SkinLoader(QObject* parent) : QUiLoader(parent) {}
 
-QWidget* SkinLoader::createWidget(const QString& class_name, QWidget* parent,
-                                  const QString& name) {
+QWidget* SkinLoader::createWidget(const QString& class_name, QWidget* parent, const QString& name) {
     QWidget* widget = nullptr;
     if (class_name == QLatin1String("CMessageListUI") ||
         class_name == QLatin1String("MessageListUI")) {

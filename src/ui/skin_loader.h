@@ -11,7 +11,7 @@ namespace kemo {
 
 class SkinLoader : public QUiLoader {
     Q_OBJECT
-public:
+  public:
     explicit SkinLoader(QObject* parent = nullptr);
 
     // Class names the skin may use besides Qt's widgets: "CMessageListUI" (also

@@ -27,7 +27,7 @@ struct Payload {
 class FrameworkTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void events_from_other_threads_reach_one_handler_per_code() {
         QObject window;
         AppEventDispatcher dispatcher(&window);
@@ -84,12 +84,12 @@ private slots:
         const QStringList main_labels{"txtcurcitynotify", "txtcurcitycounter", "txtsearchcounter",
                                       "txtsearchnotify",  "txtusername",       "MainTitle",
                                       "title_text",       "texturetip",        "txtdowninfo"};
-        QTest::newRow("main_frame.xml") << "main_frame.xml" << QStringList{"Master", "Search"}
-                                        << main_labels;
-        QTest::newRow("main_frame_SX") << "main_frame_SX" << QStringList{"Master", "Search"}
-                                       << main_labels;
-        QTest::newRow("main_frame_YZ.ui") << "main_frame_YZ.ui" << QStringList{"Master", "Search"}
-                                          << main_labels;
+        QTest::newRow("main_frame.xml")
+            << "main_frame.xml" << QStringList{"Master", "Search"} << main_labels;
+        QTest::newRow("main_frame_SX")
+            << "main_frame_SX" << QStringList{"Master", "Search"} << main_labels;
+        QTest::newRow("main_frame_YZ.ui")
+            << "main_frame_YZ.ui" << QStringList{"Master", "Search"} << main_labels;
         QTest::newRow("main_frame_HN.xml")
             << "main_frame_HN.xml" << QStringList{"Master"}
             << QStringList{"txtmsgcounter", "txtmsgnotify", "txtusername"};

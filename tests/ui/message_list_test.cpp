@@ -1,11 +1,12 @@
 // The information list: slots and display positions, page requests, following, selection,
 // scrolling and the reclaim of discarded rows.
 
+#include "ui/message_list.h"
+
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "ui/message_list.h"
 #include "ui_test_support.h"
 
 using namespace kemo;
@@ -14,7 +15,7 @@ using namespace kemo::test;
 class MessageListTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     // A list whose row area holds exactly `rows` placeholder rows.
     std::unique_ptr<CMessageListUI> make_list(int rows) {
         auto list = std::make_unique<CMessageListUI>();
@@ -23,7 +24,7 @@ private:
         return list;
     }
 
-private slots:
+  private slots:
     void placeholders_and_page_requests_data() {
         QTest::addColumn<int>("rows_shown");
         QTest::addColumn<int>("scroll_to");
@@ -238,21 +239,33 @@ private slots:
         paint_once(*list);
         QVERIFY(list->scroll_bar_visible());
         QCOMPARE(list->scroll_range(), 40 - (10 - 1));
-        const int keys[] = {Qt::Key_Down,     Qt::Key_Down, Qt::Key_Up,   Qt::Key_PageDown,
-                            Qt::Key_End,      Qt::Key_Down, Qt::Key_PageUp, Qt::Key_Home,
-                            Qt::Key_Up,       Qt::Key_PageDown};
+        const int keys[] = {Qt::Key_Down, Qt::Key_Down,    Qt::Key_Up,     Qt::Key_PageDown,
+                            Qt::Key_End,  Qt::Key_Down,    Qt::Key_PageUp, Qt::Key_Home,
+                            Qt::Key_Up,   Qt::Key_PageDown};
         for (int key : keys) {
             const int before = list->first_visible();
             const int page = list->visible_count();
             const int last = list->scroll_range();
             int expected = before;
             switch (key) {
-                case Qt::Key_Down: expected = before + 1; break;
-                case Qt::Key_Up: expected = before - 1; break;
-                case Qt::Key_PageDown: expected = before + page; break;
-                case Qt::Key_PageUp: expected = before - page; break;
-                case Qt::Key_Home: expected = 0; break;
-                case Qt::Key_End: expected = last; break;
+                case Qt::Key_Down:
+                    expected = before + 1;
+                    break;
+                case Qt::Key_Up:
+                    expected = before - 1;
+                    break;
+                case Qt::Key_PageDown:
+                    expected = before + page;
+                    break;
+                case Qt::Key_PageUp:
+                    expected = before - page;
+                    break;
+                case Qt::Key_Home:
+                    expected = 0;
+                    break;
+                case Qt::Key_End:
+                    expected = last;
+                    break;
             }
             QTest::keyClick(list.get(), Qt::Key(key));
             QCOMPARE(list->first_visible(), std::clamp(expected, 0, last));

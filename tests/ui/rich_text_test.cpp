@@ -1,12 +1,13 @@
 // The rich-text renderer drawn to images: colours of runs, links and their areas, picture
 // parts, fonts, breaks, pen moves, selection and word breaking.
 
+#include "ui/rich_text.h"
+
 #include <QFontDatabase>
 #include <QPainter>
 #include <QtTest>
 
 #include "ui/rich_label.h"
-#include "ui/rich_text.h"
 
 using namespace kemo;
 
@@ -28,8 +29,8 @@ Drawn draw(const std::string& markup, int width = 400, int hovered = -1, bool wo
     out.image = QImage(width, 200, QImage::Format_RGB32);
     out.image.fill(Qt::white);
     QPainter painter(&out.image);
-    out.height = draw_rich_text(&painter, markup, QRect(0, 0, width, 200), options, hovered,
-                                &out.links, 8);
+    out.height =
+        draw_rich_text(&painter, markup, QRect(0, 0, width, 200), options, hovered, &out.links, 8);
     return out;
 }
 
@@ -63,14 +64,15 @@ int first_ink_column(const QImage& image) {
 class RichTextTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void colours_of_runs_data() {
         QTest::addColumn<QString>("markup");
         QTest::addColumn<QColor>("colour");
         QTest::newRow("brace") << "{c #FF0000}红色文字{/c}" << QColor(255, 0, 0);
         QTest::newRow("angle") << "<c #00A000>绿色文字</c>" << QColor(0, 160, 0);
         QTest::newRow("without #") << "{c 0000FF}蓝色{/c}" << QColor(0, 0, 255);
-        QTest::newRow("nested, inner wins") << "{c #0000FF}{c #FF0000}红{/c}{/c}" << QColor(255, 0, 0);
+        QTest::newRow("nested, inner wins")
+            << "{c #0000FF}{c #FF0000}红{/c}{/c}" << QColor(255, 0, 0);
         QTest::newRow("mixed brackets") << "{c #FF0000}红</c>" << QColor(255, 0, 0);
     }
     void colours_of_runs() {
@@ -84,7 +86,8 @@ private slots:
 
     void plain_text_takes_the_text_colour_and_closes_restore_it() {
         const Drawn d = draw("{c #FF0000}红{/c}黑");
-        QVERIFY(count(d.image, d.image.rect(), [](QColor c) { return near(c, QColor(255, 0, 0)); }) > 5);
+        QVERIFY(count(d.image, d.image.rect(),
+                      [](QColor c) { return near(c, QColor(255, 0, 0)); }) > 5);
         QVERIFY(count(d.image, d.image.rect(), [](QColor c) { return near(c, Qt::black); }) > 5);
     }
 
@@ -232,8 +235,11 @@ private slots:
 
     void raw_text_is_drawn_as_is() {
         const Drawn raw = draw("{r}{c #FF0000}{/r}");
-        QCOMPARE(count(raw.image, raw.image.rect(), [](QColor c) { return near(c, QColor(255, 0, 0)); }), 0);
-        QVERIFY(count(raw.image, raw.image.rect(), [](QColor c) { return near(c, Qt::black); }) > 10);
+        QCOMPARE(
+            count(raw.image, raw.image.rect(), [](QColor c) { return near(c, QColor(255, 0, 0)); }),
+            0);
+        QVERIFY(count(raw.image, raw.image.rect(), [](QColor c) { return near(c, Qt::black); }) >
+                10);
     }
 
     void label_reports_clicked_links() {

@@ -1,6 +1,8 @@
 // The paint of one row: height, even-row background, selection picture, separator line,
 // blocked publishers, keyword colour and link areas.
 
+#include "ui/row_paint.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QtTest>
@@ -8,7 +10,6 @@
 
 #include "ui/message_list.h"
 #include "ui/rich_text.h"
-#include "ui/row_paint.h"
 #include "ui_test_support.h"
 
 using namespace kemo;
@@ -29,8 +30,8 @@ Painted paint_row(CMessageListUI& list, CMessageElementUI& row, int index,
     out.image = QImage(500, 300, QImage::Format_RGB32);
     out.image.fill(Qt::white);
     QPainter painter(&out.image);
-    out.height = measure_and_paint(row, list, RowContext{"", blocked}, &painter,
-                                   QRect(0, 0, 500, 300));
+    out.height =
+        measure_and_paint(row, list, RowContext{"", blocked}, &painter, QRect(0, 0, 500, 300));
     return out;
 }
 
@@ -50,7 +51,7 @@ bool reddish(QColor c) { return c.red() > 180 && c.green() < 80 && c.blue() < 80
 class RowPaintTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void placeholder_is_one_blank_line_high() {
         CMessageListUI list;
         list.set_line_color(0);
@@ -156,7 +157,8 @@ private slots:
     void long_rows_wrap_and_grow() {
         CMessageListUI list;
         RowPtr short_row = make_notice("短");
-        RowPtr long_row = make_notice(std::string(60 * 3, 'x') + " 很长的信息很长的信息很长的信息很长的信息");
+        RowPtr long_row =
+            make_notice(std::string(60 * 3, 'x') + " 很长的信息很长的信息很长的信息很长的信息");
         const int one = paint_row(list, *short_row, 1).height;
         const Painted p = paint_row(list, *long_row, 1);
         QVERIFY(p.height > one);
