@@ -54,7 +54,7 @@ std::string compose_detail_message(const InformationRecord& record, const Detail
     append_color(out, style.message_color);
     append_markup_literal(out, record.Message);
     out += "{/c}{/f}";
-    cut_to_gbk_width(out, kPieceLimit);
+    cut_markup(out, kPieceLimit);
     return out;
 }
 
@@ -64,7 +64,7 @@ std::string compose_detail_phone(std::string_view phone, const DetailTextStyle& 
     append_color(out, style.phone_color);
     append_markup_literal(out, phone);
     out += "{/c}{/f}";
-    cut_to_gbk_width(out, kPieceLimit);
+    cut_markup(out, kPieceLimit);
     return out;
 }
 

@@ -332,25 +332,35 @@ std::string MarkupDocument::plain_text() const {
 MarkupDocument parse_markup(std::string_view text) { return Parser(text).run(); }
 
 void append_markup_literal(std::string& out, std::string_view text) {
-    if (text.find_first_of("{<") == std::string_view::npos) {
-        out.append(text);
-        return;
-    }
-    // Each raw-closing tag inside the text ends one raw piece after its first byte; the
-    // rest of it starts the next piece, where it can no longer close anything.
-    while (true) {
-        const std::size_t brace = text.find(kRawCloseBrace);
-        const std::size_t angle = text.find(kRawCloseAngle);
-        const std::size_t cut = std::min(brace, angle);
-        const std::size_t take = cut == std::string_view::npos ? text.size() : cut + 1;
+    for (std::size_t bracket = text.find_first_of("{<"); bracket != std::string_view::npos;
+         bracket = text.find_first_of("{<")) {
+        out.append(text.substr(0, bracket));
         out.append("{r}");
-        out.append(text.substr(0, take));
-        out.append("{/r}");
-        text.remove_prefix(take);
-        if (text.find_first_of("{<") == std::string_view::npos) {
-            out.append(text);
+        out += text[bracket];
+        out.append(kRawCloseBrace);
+        text.remove_prefix(bracket + 1);
+    }
+    out.append(text);
+}
+
+void trim_partial_markup(std::string& text, std::size_t from) {
+    const std::string_view view(text);
+    for (std::size_t open = view.find_first_of("{<", from); open != std::string_view::npos;
+         open = view.find_first_of("{<", from)) {
+        const std::string_view rest = view.substr(open);
+        std::size_t end;
+        if (rest.starts_with("{r}") || rest.starts_with("<r>")) {
+            end =
+                std::min(view.find(kRawCloseBrace, open + 3), view.find(kRawCloseAngle, open + 3));
+            if (end != std::string_view::npos) end += kRawCloseBrace.size() - 1;
+        } else {
+            end = view.find(closing_bracket(view[open]), open + 1);
+        }
+        if (end == std::string_view::npos) {
+            text.resize(open);
             return;
         }
+        from = end + 1;
     }
 }
 

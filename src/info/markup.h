@@ -60,9 +60,16 @@ struct MarkupDocument {
 
 MarkupDocument parse_markup(std::string_view text);
 
-// Wraps `text` so the parser shows it literally: unchanged when it holds no "{" or "<",
-// otherwise inside {r}...{/r}, split where the text itself contains a raw-closing tag.
-// Used for text that comes from the network or the user and goes into a template.
+// Appends `text` so the parser shows it literally: every "{" and "<" is written as a raw
+// section of its own ("{r}{{/r}"), everything else unchanged. Used for text that comes
+// from the network or the user and goes into a template. Because each raw section is a
+// few bytes, a text cut anywhere can be repaired by trim_partial_markup.
 void append_markup_literal(std::string& out, std::string_view text);
+
+// After a byte cut of composed mark-up: removes a tag or raw section that the cut left
+// unfinished at the end, looking from `from` on, so whatever is appended next is read as
+// mark-up again. Expects text built by the composers (literal text only through
+// append_markup_literal).
+void trim_partial_markup(std::string& text, std::size_t from = 0);
 
 }  // namespace kemo

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "info/markup.h"
 #include "info/record_extras.h"
 #include "text/gbk.h"
 
@@ -25,6 +26,13 @@ std::size_t gbk_prefix_length(std::string_view utf8, std::size_t max_gbk_bytes) 
 
 void cut_to_gbk_width(std::string& text, std::size_t max_gbk_bytes) {
     text.resize(gbk_prefix_length(text, max_gbk_bytes));
+}
+
+void cut_markup(std::string& text, std::size_t max_gbk_bytes) {
+    const std::size_t kept = gbk_prefix_length(text, max_gbk_bytes);
+    if (kept == text.size()) return;
+    text.resize(kept);
+    trim_partial_markup(text);
 }
 
 void append_hex_color(std::string& out, std::uint32_t color) {

@@ -21,6 +21,9 @@ std::size_t gbk_prefix_length(std::string_view utf8, std::size_t max_gbk_bytes);
 // Cuts `text` to at most `max_gbk_bytes` GBK bytes without splitting a character.
 void cut_to_gbk_width(std::string& text, std::size_t max_gbk_bytes);
 
+// cut_to_gbk_width followed, when something was cut, by trim_partial_markup.
+void cut_markup(std::string& text, std::size_t max_gbk_bytes);
+
 // "%06X" of the colour's low 24 bits (an alpha byte would not fit the colour tag).
 void append_hex_color(std::string& out, std::uint32_t color);
 

@@ -121,14 +121,14 @@ std::string compose_row_text(const InformationRecord& record, const IMessageOwne
         out += "{c #FF0000}";
         out += kBlockedText;
         out += "{/c}{/f}";
-        cut_to_gbk_width(out, kPieceLimit);
+        cut_markup(out, kPieceLimit);
         return out;
     }
     out.reserve(256 + record.Message.size());
     if (record.Message.empty()) {
         append_font_open(out, '{', face, size, style);
         out += "Test{/f}";
-        cut_to_gbk_width(out, kRowTemplateLimit);
+        cut_markup(out, kRowTemplateLimit);
     } else {
         const std::vector<std::string> keywords = owner.get_keywords();
         const std::uint32_t keyword_color = owner.get_keyword_color();
@@ -182,7 +182,12 @@ std::string compose_row_text(const InformationRecord& record, const IMessageOwne
             out += "]{/c}{/f}";
         }
         const std::string_view templ = std::string_view(out).substr(template_start);
-        out.resize(template_start + gbk_prefix_length(templ, kRowTemplateLimit));
+        const std::size_t kept = gbk_prefix_length(templ, kRowTemplateLimit);
+        if (kept < templ.size()) {
+            // The icons follow: they must not land inside a tag the cut left open.
+            out.resize(template_start + kept);
+            trim_partial_markup(out, template_start);
+        }
     }
     if (!record.Ico.empty()) append_service_icon_tags(out, read_service_icons(record.Ico));
     return out;

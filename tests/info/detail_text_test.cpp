@@ -128,9 +128,9 @@ TEST(DetailText, MessageAndPhoneAreLiteral) {
     InformationRecord r = record_with("");
     r.Message = "{a x}y{/a}";
     EXPECT_EQ(compose_detail_message(r, DetailTextStyle{}, "", false),
-              "{f 微软雅黑 20 bold}【联网信息】{c #0000FF}{r}{a x}y{/a}{/r}{/c}{/f}");
+              "{f 微软雅黑 20 bold}【联网信息】{c #0000FF}{r}{{/r}a x}y{r}{{/r}/a}{/c}{/f}");
     EXPECT_EQ(compose_detail_phone("<b>1", DetailTextStyle{}),
-              "{f 微软雅黑 20 bold}{c #FF0000}{r}<b>1{/r}{/c}{/f}");
+              "{f 微软雅黑 20 bold}{c #FF0000}{r}<{/r}b>1{/c}{/f}");
 }
 
 TEST(DetailText, CutTo1023BytesOnACharacterBoundary) {

@@ -189,6 +189,46 @@ INSTANTIATE_TEST_SUITE_P(Texts, MarkupLiteralTest,
                                          "a{/r}b</r>c", "{/r}", "</r>", "{{/r}/r}", "{", "<",
                                          "x{r}", "{/r", "{/c}{/c}{/f}", "\xff{\x80<"));
 
+struct TrimCase {
+    std::string in, out;
+};
+
+class TrimPartialMarkupTest : public testing::TestWithParam<TrimCase> {};
+
+TEST_P(TrimPartialMarkupTest, DropsAnUnfinishedEnd) {
+    std::string text = GetParam().in;
+    trim_partial_markup(text);
+    EXPECT_EQ(text, GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, TrimPartialMarkupTest,
+    testing::Values(TrimCase{"abc", "abc"}, TrimCase{"a{c #FF", "a"},
+                    TrimCase{"a{c #FF0000}b", "a{c #FF0000}b"}, TrimCase{"a{r}{", "a"},
+                    TrimCase{"a{r}{{/", "a"}, TrimCase{"a{r}<{/r", "a"},
+                    TrimCase{"a{r}{{/r}", "a{r}{{/r}"}, TrimCase{"a{r}{{/r}b<c", "a{r}{{/r}b"},
+                    TrimCase{"x}y>z", "x}y>z"}, TrimCase{"<f a 1 ><c #0>t</c", "<f a 1 ><c #0>t"},
+                    TrimCase{"{", ""}, TrimCase{"", ""}));
+
+TEST(MarkupLiteral, ACutAnywhereCanBeRepaired) {
+    std::string composed = "<f 微软雅黑 26 ><c #008080>";
+    append_markup_literal(composed, "<a x>北{京");
+    composed += "</c>  {c #FF0000}";
+    append_markup_literal(composed, "{/r}上海");
+    composed += "{/c}</f>";
+    for (std::size_t n = 0; n <= composed.size(); ++n) {
+        std::string text = composed.substr(0, n);
+        trim_partial_markup(text);
+        ASSERT_EQ(composed.compare(0, text.size(), text), 0);
+        text += "<i service_logo.png 6 2>";
+        const MarkupDocument doc = parse_markup(text);
+        ASSERT_FALSE(doc.items.empty()) << n;
+        EXPECT_EQ(doc.items.back().kind, MarkupItemKind::Picture) << n;
+        EXPECT_TRUE(doc.links.empty()) << n;
+        EXPECT_EQ(std::string("<a x>北{京  {/r}上海").rfind(doc.plain_text(), 0), 0u) << n;
+    }
+}
+
 TEST(MarkupLiteral, TextWithoutBracketsIsCopied) {
     std::string out = "x";
     append_markup_literal(out, "北京 } > 上海");

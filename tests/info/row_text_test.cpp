@@ -184,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "{c #FF0000}北京{/c} {c #FF0000}c{/c} {c #FF0000}F{/c}"},
         HighlightCase{"case_sensitive", "Abc abc", {"abc"}, "Abc {c #FF0000}abc{/c}"},
         HighlightCase{"empty_keyword_ignored", "abc", {""}, "abc"},
-        HighlightCase{"no_keywords", "a{b", {}, "{r}a{b{/r}"},
-        HighlightCase{"keyword_with_brackets", "a{c}b", {"{c}"}, "a{c #FF0000}{r}{c}{/r}{/c}b"},
+        HighlightCase{"no_keywords", "a{b", {}, "a{r}{{/r}b"},
+        HighlightCase{"keyword_with_brackets", "a{c}b", {"{c}"}, "a{c #FF0000}{r}{{/r}c}{/c}b"},
         HighlightCase{"keyword_too_long_for_a_piece",
                       std::string(1010, 'x'),
                       {std::string(1009, 'x')},
@@ -300,6 +300,21 @@ TEST(RowText, LongRowIsCutToTheBufferWithoutSplittingACharacter) {
         EXPECT_LE(gbk_width(templ), 2047u);
         EXPECT_GE(gbk_width(templ), 2046u);
         EXPECT_TRUE(is_valid_utf8(templ));
+    }
+}
+
+TEST(RowText, CutInsideEscapedTextKeepsTheIconsPictures) {
+    FakeMessageOwner owner;
+    InformationRecord r = typical_record();
+    r.Ico = R"([{"ico":2}])";
+    for (std::size_t length = 250; length < 262; ++length) {  // ends at every offset
+        r.Message = std::string(length, 'a') + std::string(300, '{');
+        const std::string text = row(r, owner);
+        const MarkupDocument doc = parse_markup(text);
+        ASSERT_FALSE(doc.items.empty());
+        EXPECT_EQ(doc.items.back().kind, MarkupItemKind::Picture) << length;
+        EXPECT_LE(gbk_width(text), 2047u + 24u);
+        EXPECT_EQ(doc.plain_text().find_first_not_of('{', length + 14), std::string::npos);
     }
 }
 
