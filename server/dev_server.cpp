@@ -1,0 +1,75 @@
+#include "dev_server.h"
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+
+#include "account_store.h"
+#include "info_server.h"
+#include "notice_generator.h"
+#include "notice_store.h"
+#include "web_backend.h"
+
+#ifndef KEMO_DEFAULT_ACCOUNTS
+#define KEMO_DEFAULT_ACCOUNTS "server/accounts.json"
+#endif
+
+namespace kemo {
+
+std::string DevServer::default_accounts_file() { return KEMO_DEFAULT_ACCOUNTS; }
+
+DevServer::DevServer(const ServerOptions& options) {
+    AccountStore accounts = AccountStore::load_file(
+        options.accounts_file.empty() ? default_accounts_file() : options.accounts_file);
+
+    auto store = std::make_unique<NoticeStore>();
+    if (!options.data_dir.empty()) {
+        std::filesystem::create_directories(options.data_dir);
+        store->open_file((std::filesystem::path(options.data_dir) / "notices.db").string());
+    }
+    const std::uint64_t seed = options.seed ? *options.seed : std::random_device{}();
+    auto generator = std::make_unique<NoticeGenerator>(seed);
+    if (store->size() == 0 && options.history > 0) {
+        // A history spread over the last hours, so that a fresh server has pages to show.
+        const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+        for (int i = 0; i < options.history; ++i) {
+            store->add(generator->next(now - (options.history - i) * 7));
+        }
+        store->flush();
+    }
+
+    InfoServerConfig info;
+    info.bind_address = options.bind_address;
+    info.sotp_port = options.sotp_port;
+    info.probe_port = options.probe_port;
+    info.rate = options.rate;
+    info_ = std::make_unique<InfoServer>(std::move(info), std::move(accounts), std::move(store),
+                                         std::move(generator));
+
+    WebBackendConfig web;
+    web.bind_address = options.bind_address;
+    web.port = options.http_port;
+    web.data_dir = options.data_dir;
+    web.update_vercode = options.update_vercode;
+    web_ = std::make_unique<WebBackend>(std::move(web), *info_);
+}
+
+DevServer::~DevServer() { stop(); }
+
+void DevServer::start() {
+    info_->start();
+    web_->start();
+}
+
+void DevServer::stop() {
+    if (web_) web_->stop();
+    if (info_) info_->stop();
+}
+
+std::uint16_t DevServer::sotp_port() const { return info_->sotp_port(); }
+std::uint16_t DevServer::probe_port() const { return info_->probe_port(); }
+std::uint16_t DevServer::http_port() const { return web_->port(); }
+
+}  // namespace kemo

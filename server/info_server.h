@@ -1,0 +1,181 @@
+#pragma once
+// The information server: SOTP/2.0 over TCP (framed, enciphered), the UDP probe
+// answerer, sessions, accounts, the fourteen operations, and the live fan-out of
+// notices. One event-loop thread (epoll) serves every connection; other threads
+// reach the loop only through the thread-safe operations below, which run their work
+// on the loop and wait for it.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "account_store.h"
+#include "clientcomm/crypter.h"
+#include "info/city_list.h"
+#include "notice_generator.h"
+#include "notice_store.h"
+
+namespace kemo {
+
+class CPPSotp2;
+class MessageWriter;
+struct RequestHeader;
+
+struct InfoServerConfig {
+    std::string bind_address = "127.0.0.1";
+    std::uint16_t sotp_port = 8010;  // 0 picks a free port
+    std::uint16_t probe_port = 6299;
+    double rate = 0;  // generated notices per second
+    std::string cipher_key = std::string(CCrypter::kDefaultKey);
+    std::size_t max_connections = 20000;
+    std::chrono::milliseconds idle_timeout{std::chrono::seconds(90)};
+    // Requests a connection may send: a burst, then a steady rate; beyond that it is closed.
+    double request_burst = 200;
+    double requests_per_second = 100;
+    // Output a slow reader may leave unread before it is closed.
+    std::size_t max_pending_output = 8 * 1024 * 1024;
+    // Failed logins of one account within the window before logins are refused for it.
+    int max_login_failures = 5;
+    std::chrono::seconds login_failure_window{300};
+    // How often pending notices are written to the file.
+    std::chrono::milliseconds flush_interval{500};
+};
+
+struct InfoServerStats {
+    std::size_t connections = 0;
+    std::size_t sessions = 0;
+    std::size_t logged_in = 0;
+    std::size_t notices = 0;
+    std::uint64_t published = 0;   // notices published since start
+    std::uint64_t delivered = 0;   // live rows (Signs 10 and 12) queued to sessions
+    std::uint64_t closed_for_misbehaviour = 0;
+    std::uint64_t probes_answered = 0;
+};
+
+class InfoServer {
+public:
+    InfoServer(InfoServerConfig config, AccountStore accounts, std::unique_ptr<NoticeStore> store,
+               std::unique_ptr<NoticeGenerator> generator);
+    ~InfoServer();
+    InfoServer(const InfoServer&) = delete;
+    InfoServer& operator=(const InfoServer&) = delete;
+
+    // Binds both ports and starts the loop; throws std::system_error when a port is taken.
+    void start();
+    // Stops the loop, closes every connection and writes pending notices. Idempotent.
+    void stop();
+
+    std::uint16_t sotp_port() const { return sotp_port_; }
+    std::uint16_t probe_port() const { return probe_port_; }
+    const AccountStore& accounts() const { return accounts_; }
+
+    // Administration. Each returns the number of sessions reached (or affected).
+    int push_offline(const std::string& account, const std::string& reason);         // Sign 15
+    int push_notice(const std::string& account, const std::string& title,
+                    const std::string& content);                                     // Sign 16
+    int login_elsewhere(const std::string& account);                                 // Sign 14
+    int drop_all_connections();
+    void set_probes_enabled(bool enabled) { probes_enabled_ = enabled; }
+    bool probes_enabled() const { return probes_enabled_; }
+    // Publishes as the account (empty: a networked notice); the notice's GlobalID, or
+    // nothing for an unknown account or city or an empty message.
+    std::optional<std::int32_t> publish_as(const std::string& account, std::int32_t type,
+                                           const std::string& send_to_city,
+                                           const std::string& start_city,
+                                           const std::string& message, const std::string& phone);
+    InfoServerStats stats();
+
+private:
+    struct Connection;
+    struct AccountState {
+        std::uint64_t connection = 0;  // the logged-in session's connection, 0 for none
+        int day = -1;
+        int published_today = 0;
+        std::int64_t last_publish_ms = 0;
+        bool has_published = false;
+        std::vector<std::int64_t> failures;  // steady milliseconds of failed logins
+    };
+
+    // Runs `work` on the loop thread (directly when the loop is not running) and waits.
+    void run_on_loop(std::function<void()> work);
+    void wake();
+
+    void loop();
+    void accept_connections();
+    void answer_probes();
+    void read_connection(Connection& c);
+    void write_connection(Connection& c);
+    void handle_frame(Connection& c, std::string_view payload);
+    void handle_call(Connection& c, const CPPSotp2& message, const RequestHeader& header);
+    void run_timers();
+    void close_marked();
+    void mark_closed(Connection& c, bool misbehaved);
+
+    void send_text(Connection& c, const std::string& text);
+    void send_frame(Connection& c, std::string_view frame);
+    void answer(Connection& c, std::int32_t result, std::int32_t cid, std::int32_t sign);
+    void answer_message(Connection& c, std::int32_t result, std::int32_t cid, std::int32_t sign,
+                        const std::string& text_message);
+    void send_rows(Connection& c, std::int32_t cid, std::int32_t sign,
+                   const std::vector<std::int32_t>& lines, std::int32_t page);
+
+    void on_login(Connection& c, const CPPSotp2& m, std::int32_t cid);
+    void on_city_change(Connection& c, const CPPSotp2& m, std::int32_t cid);
+    void on_search(Connection& c, NoticeQuery query, std::int32_t cid, std::int32_t sign);
+    void on_publish(Connection& c, const CPPSotp2& m, std::int32_t cid, std::int32_t sign);
+    void on_change_state(Connection& c, const CPPSotp2& m, std::int32_t cid, std::int32_t sign,
+                         const char* state);
+    void on_user_info(Connection& c, const CPPSotp2& m, std::int32_t cid);
+
+    void log_out(Connection& c);
+    void stop_following(Connection& c);
+    void stop_searching(Connection& c);
+    Connection* find_connection(std::uint64_t id);
+    Connection* session_of(const std::string& account);
+    const Notice& publish(Notice notice);
+    Notice make_notice(const Account* account, std::int32_t type, std::int32_t city_id,
+                       const std::string& send_to_city, const std::string& start_city,
+                       const std::string& message, const std::string& phone);
+    std::string new_sid();
+    std::int64_t now_ms() const;
+
+    InfoServerConfig config_;
+    AccountStore accounts_;
+    std::vector<AccountState> account_states_;
+    std::unique_ptr<NoticeStore> store_;
+    std::unique_ptr<NoticeGenerator> generator_;
+    const CCrypter crypter_;
+    const CCityList cities_;
+
+    int epoll_fd_ = -1, listen_fd_ = -1, udp_fd_ = -1, wake_fd_ = -1;
+    std::uint16_t sotp_port_ = 0, probe_port_ = 0;
+    std::atomic<bool> probes_enabled_{true};
+    std::atomic<bool> stopping_{false};
+    std::jthread thread_;
+
+    std::mutex post_mutex_;
+    std::vector<std::function<void()>> posted_;
+    bool loop_running_ = false;  // guarded by post_mutex_
+
+    // Loop-thread state.
+    std::uint64_t next_connection_id_ = 16;
+    std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections_;
+    std::vector<std::uint64_t> to_close_;
+    std::unordered_map<std::string, std::uint64_t> sessions_;
+    std::unordered_map<std::int32_t, std::unordered_set<std::uint64_t>> followers_;
+    std::unordered_set<std::uint64_t> searchers_;
+    InfoServerStats stats_;
+    double owed_notices_ = 0;
+    std::chrono::steady_clock::time_point last_tick_, last_sweep_, last_flush_;
+};
+
+}  // namespace kemo

@@ -1,0 +1,355 @@
+#include "web_backend.h"
+
+#include <httplib.h>
+#include <json/json.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "info_server.h"
+
+namespace kemo {
+namespace {
+
+// A small picture for the login window, as the Base64 text the client stores.
+constexpr const char* kLoginLogo =
+    "iVBORw0KGgoAAAANSUhEUgAAAGAAAAAgCAIAAABiouoDAAAAaklEQVR42u3XwQnAIBAEwKskLaaqFGU15p0EDPrQA2fZnwoyn+OiSjOBABCgJUDHWX479ipnAQECBAgQoMfpFe9+s/QOoORAyTi6fwsIECBAgHYGMuYBAQJkWbXNAwIECNCGQAIIEKAJuQHUaCeaFlHsaAAAAABJRU5ErkJggg==";
+
+constexpr const char* kJson = "application/json; charset=utf-8";
+constexpr const char* kHtml = "text/html; charset=utf-8";
+
+std::string json_text(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "  ";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, value);
+}
+
+std::string html_escape(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string page(std::string_view title, std::string_view body) {
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + html_escape(title) +
+           "</title><style>body{font-family:sans-serif;margin:16px;color:#333}"
+           "h1{font-size:18px;color:#1e6fd9}td{padding:4px 8px}</style></head><body>" +
+           std::string(body) + "</body></html>\n";
+}
+
+bool loopback(const httplib::Request& request) {
+    return request.remote_addr.starts_with("127.") || request.remote_addr == "::1";
+}
+
+std::int32_t int_param(const httplib::Request& request, const char* name, std::int32_t fallback) {
+    if (!request.has_param(name)) return fallback;
+    try {
+        return std::stoi(request.get_param_value(name));
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+// A steady rating for a user: 0 to 5 stars in halves.
+double stars_for(std::int32_t uid) {
+    if (uid <= 0) return 0;
+    return static_cast<double>((static_cast<std::uint32_t>(uid) * 2654435761u >> 8) % 11) / 2.0;
+}
+
+void reply_json(httplib::Response& response, const Json::Value& value) {
+    response.set_content(json_text(value), kJson);
+}
+
+}  // namespace
+
+WebBackend::WebBackend(WebBackendConfig config, InfoServer& info)
+    : config_(std::move(config)), info_(info), http_(std::make_unique<httplib::Server>()) {}
+
+WebBackend::~WebBackend() { stop(); }
+
+std::string WebBackend::base_url() const {
+    return "http://" + config_.bind_address + ":" + std::to_string(port_);
+}
+
+void WebBackend::start() {
+    http_->set_payload_max_length(config_.max_report_bytes);
+    http_->set_read_timeout(10, 0);
+    http_->set_write_timeout(10, 0);
+    add_routes();
+    if (config_.port == 0) {
+        int port = http_->bind_to_any_port(config_.bind_address);
+        if (port <= 0) throw std::runtime_error("cannot bind the HTTP port");
+        port_ = static_cast<std::uint16_t>(port);
+    } else {
+        if (!http_->bind_to_port(config_.bind_address, config_.port)) {
+            throw std::runtime_error("cannot bind the HTTP port " + std::to_string(config_.port));
+        }
+        port_ = config_.port;
+    }
+    thread_ = std::thread([this] { http_->listen_after_bind(); });
+}
+
+void WebBackend::stop() {
+    if (thread_.joinable()) {
+        http_->stop();
+        thread_.join();
+    }
+}
+
+void WebBackend::add_routes() {
+    httplib::Server& s = *http_;
+
+    s.Get("/getLoginLogo.aspx", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(kLoginLogo, "text/plain");
+    });
+
+    s.Get("/GetMyAppText.aspx", [this](const httplib::Request&, httplib::Response& r) {
+        const std::string base = base_url();
+        struct App {
+            int id;
+            const char* text;
+            const char* path;
+        };
+        static constexpr App kApps[] = {
+            {1, "三证查询", "/apps/cert.aspx"},  {2, "网上车库", "/apps/carbarn.aspx"},
+            {3, "我的车队", "/apps/fleet.aspx"}, {4, "专线查询", "/apps/line.aspx"},
+            {5, "物流地图", "/apps/map.aspx"},   {6, "货运保险", "/apps/insurance.aspx"}};
+        Json::Value list(Json::arrayValue);
+        for (const App& app : kApps) {
+            Json::Value item;
+            item["id"] = app.id;
+            item["text"] = app.text;
+            item["url"] = base + app.path +
+                          "?sid=KEMO_SESSIONID&uid=KEMO_USERID&user=KEMO_USERNAME"
+                          "&pwd=KEMO_PASSWORD&key=KEMO_CLIENTKEY&r=KEMO_RANDOM";
+            list.append(item);
+        }
+        reply_json(r, list);
+    });
+
+    s.Get(R"(/apps/(\w+)\.aspx)", [](const httplib::Request& q, httplib::Response& r) {
+        std::string rows;
+        for (const auto& [name, value] : q.params) {
+            rows += "<tr><td>" + html_escape(name) + "</td><td>" + html_escape(value) + "</td></tr>";
+        }
+        r.set_content(page("应用", "<h1>应用：" + html_escape(q.matches[1].str()) +
+                                       "</h1><p>演示页面，收到的参数：</p><table>" + rows + "</table>"),
+                      kHtml);
+    });
+
+    s.Get("/GetADTextv2.aspx", [this](const httplib::Request& q, httplib::Response& r) {
+        std::string city = q.get_param_value("city");
+        Json::Value doc;
+        doc["MainTitle"] = (city.empty() ? std::string("全国") : city) + "物流信息交易中心";
+        Json::Value ads(Json::arrayValue);
+        auto add = [&](const char* pos, const std::string& text, const std::string& link,
+                       std::int64_t color) {
+            Json::Value item;
+            item["pos"] = pos;
+            item["text"] = text;
+            item["link"] = link;
+            item["color"] = static_cast<Json::Int64>(color);
+            ads.append(item);
+        };
+        add("top", "诚信经营，安全运输——发布信息请留真实电话", "", 0xFFFF0000);
+        add("top", "货运保险新上线，一单起保", base_url() + "/apps/insurance.aspx", 0xFF1E6FD9);
+        add("footer", "客服热线：400-800-1234（8:00-20:00）", "", 0xFF333333);
+        add("footer", "查看诚信评价规则", base_url() + "/UserTrust/trustDemo.aspx?uid=0",
+            0xFF008080);
+        doc["TextAD"] = ads;
+        reply_json(r, doc);
+    });
+
+    s.Get("/loginpopupad.aspx", [](const httplib::Request& q, httplib::Response& r) {
+        std::string user = q.get_param_value("uid");
+        Json::Value list(Json::arrayValue);
+        Json::Value first;
+        first["title"] = "欢迎使用";
+        first["Content"] = "{f 微软雅黑 12}" + (user.empty() ? std::string("您好") : user + "，您好") +
+                           "！今日平台新增货源车源信息，请及时查看。{/f}";
+        first["Width"] = 308;
+        first["Height"] = 228;
+        first["Delay"] = 8;
+        first["AutoClose"] = true;
+        list.append(first);
+        Json::Value second;
+        second["title"] = "系统维护通知";
+        second["Content"] = "{f 微软雅黑 12}本周日凌晨2:00至4:00系统维护，期间可能无法登录。{/f}";
+        second["Width"] = 308;
+        second["Height"] = 228;
+        second["Delay"] = 10;
+        second["AutoClose"] = false;
+        list.append(second);
+        reply_json(r, list);
+    });
+
+    s.Get("/advleft.aspx", [](const httplib::Request& q, httplib::Response& r) {
+        r.set_content(page("推荐", "<h1>" + html_escape(q.get_param_value("city")) +
+                                       " 推荐专线</h1><ul><li>杭州—长沙 天天发车</li>"
+                                       "<li>扬州—太原 整车零担</li><li>南通—广州 冷藏专线</li></ul>"),
+                      kHtml);
+    });
+
+    s.Get("/Update.aspx", [this](const httplib::Request&, httplib::Response& r) {
+        Json::Value doc;
+        doc["VerCode"] = config_.update_vercode;
+        doc["VerName"] = config_.update_vercode > 66 ? "1.0.6." + std::to_string(config_.update_vercode - 61)
+                                                     : std::string("1.0.6.5");
+        doc["url"] = base_url() + "/syslog/kemoupdate.exe";
+        doc["isimm"] = 0;
+        reply_json(r, doc);
+    });
+
+    s.Post("/report.ashx", [this](const httplib::Request& q, httplib::Response& r) {
+        if (!q.is_multipart_form_data() || !q.has_file("filedata")) {
+            r.status = 400;
+            r.set_content("missing filedata", "text/plain");
+            return;
+        }
+        const std::uint64_t number = ++reports_;
+        if (!config_.data_dir.empty()) {
+            // Names come from the server, never from the form: the form's text is data only.
+            namespace fs = std::filesystem;
+            fs::path folder = fs::path(config_.data_dir) / "reports";
+            std::error_code ec;
+            fs::create_directories(folder, ec);
+            auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+            std::string base = "report-" + std::to_string(stamp) + "-" + std::to_string(number);
+            std::ofstream dump(folder / (base + ".dmp"), std::ios::binary);
+            const auto file = q.get_file_value("filedata");
+            dump.write(file.content.data(), static_cast<std::streamsize>(file.content.size()));
+            Json::Value meta;
+            for (const char* field : {"UserName", "FileName", "Serial"}) {
+                meta[field] = q.has_file(field) ? q.get_file_value(field).content : std::string();
+            }
+            meta["filename"] = file.filename;
+            meta["bytes"] = static_cast<Json::UInt64>(file.content.size());
+            std::ofstream(folder / (base + ".json")) << json_text(meta);
+            if (!dump) {
+                r.status = 500;
+                r.set_content("cannot store the report", "text/plain");
+                return;
+            }
+        }
+        r.set_content("OK", "text/plain");
+    });
+
+    s.Get("/UserTrust/trustProcess.aspx", [](const httplib::Request& q, httplib::Response& r) {
+        const std::int32_t uid = int_param(q, "uid", 0);
+        Json::Value doc;
+        doc["star"] = stars_for(uid);
+        // Members with a verified hot line have it put in front of their telephone.
+        doc["phone"] = (uid > 0 && uid % 7 == 0) ? "400-800-" + std::to_string(1000 + uid % 9000) + " "
+                                                 : std::string();
+        reply_json(r, doc);
+    });
+
+    s.Get("/UserTrust/trustDemo.aspx", [](const httplib::Request& q, httplib::Response& r) {
+        const std::int32_t uid = int_param(q, "uid", 0);
+        r.set_content(
+            page("诚信评价规则",
+                 "<h1>诚信评价规则</h1><p>用户编号：" + std::to_string(uid) +
+                     "</p><p>诚信等级以星级表示，满分五星。按时付款、如实描述货物、"
+                     "按约装货各加半星；被投诉核实一次扣一星。</p>"),
+            kHtml);
+    });
+
+    s.Get("/tms/BgManage/Defalut.aspx", [](const httplib::Request& q, httplib::Response& r) {
+        std::string kind = int_param(q, "type", 0) == 3 ? "预订车辆" : "预订货物";
+        r.set_content(page("在线预订",
+                           "<h1>" + kind + "</h1><table><tr><td>发布者</td><td>" +
+                               std::to_string(int_param(q, "uid", 0)) + "</td></tr><tr><td>信息编号</td><td>" +
+                               std::to_string(int_param(q, "gid", 0)) + "</td></tr><tr><td>会员编号</td><td>" +
+                               std::to_string(int_param(q, "cid", 0)) +
+                               "</td></tr></table><p>演示页面：预订已记录，请与发布者电话确认。</p>"),
+                      kHtml);
+    });
+
+    if (!config_.data_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(config_.data_dir) / "syslog", ec);
+        s.set_mount_point("/syslog", (std::filesystem::path(config_.data_dir) / "syslog").string());
+    }
+
+    // Administration, for tests and demonstrations: loopback peers only.
+    auto admin = [this](auto handler) {
+        return [this, handler](const httplib::Request& q, httplib::Response& r) {
+            if (!loopback(q)) {
+                r.status = 403;
+                r.set_content("forbidden", "text/plain");
+                return;
+            }
+            Json::Value doc = handler(q);
+            if (doc.isMember("error")) r.status = 400;
+            reply_json(r, doc);
+        };
+    };
+    auto reached = [](int n) {
+        Json::Value doc;
+        doc["sessions"] = n;
+        return doc;
+    };
+    s.Post("/admin/offline", admin([this, reached](const httplib::Request& q) {
+               return reached(info_.push_offline(q.get_param_value("account"),
+                                                 q.get_param_value("reason")));
+           }));
+    s.Post("/admin/notice", admin([this, reached](const httplib::Request& q) {
+               return reached(info_.push_notice(q.get_param_value("account"),
+                                                q.get_param_value("title"),
+                                                q.get_param_value("content")));
+           }));
+    s.Post("/admin/elsewhere", admin([this, reached](const httplib::Request& q) {
+               return reached(info_.login_elsewhere(q.get_param_value("account")));
+           }));
+    s.Post("/admin/drop", admin([this, reached](const httplib::Request&) {
+               return reached(info_.drop_all_connections());
+           }));
+    s.Post("/admin/probes", admin([this](const httplib::Request& q) {
+               info_.set_probes_enabled(q.get_param_value("enabled") != "0");
+               Json::Value doc;
+               doc["enabled"] = info_.probes_enabled();
+               return doc;
+           }));
+    s.Post("/admin/publish", admin([this](const httplib::Request& q) {
+               auto id = info_.publish_as(q.get_param_value("account"), int_param(q, "type", 1),
+                                          q.get_param_value("city"), q.get_param_value("from"),
+                                          q.get_param_value("message"), q.get_param_value("phone"));
+               Json::Value doc;
+               if (id) {
+                   doc["GlobalID"] = *id;
+               } else {
+                   doc["error"] = "unknown account or city, or an empty message";
+               }
+               return doc;
+           }));
+    s.Get("/admin/stats", admin([this](const httplib::Request&) {
+              InfoServerStats st = info_.stats();
+              Json::Value doc;
+              doc["connections"] = static_cast<Json::UInt64>(st.connections);
+              doc["sessions"] = static_cast<Json::UInt64>(st.sessions);
+              doc["logged_in"] = static_cast<Json::UInt64>(st.logged_in);
+              doc["notices"] = static_cast<Json::UInt64>(st.notices);
+              doc["published"] = static_cast<Json::UInt64>(st.published);
+              doc["delivered"] = static_cast<Json::UInt64>(st.delivered);
+              doc["closed_for_misbehaviour"] = static_cast<Json::UInt64>(st.closed_for_misbehaviour);
+              doc["probes_answered"] = static_cast<Json::UInt64>(st.probes_answered);
+              doc["reports"] = static_cast<Json::UInt64>(reports_.load());
+              return doc;
+          }));
+}
+
+}  // namespace kemo

@@ -1,0 +1,54 @@
+#pragma once
+// The web back end: advertisement texts, the application list, the login picture, popup
+// notices, the update manifest, crash-report upload, rating and reservation pages, the
+// download folder, and the loopback-only administration of the information server.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace kemo {
+
+class InfoServer;
+
+struct WebBackendConfig {
+    std::string bind_address = "127.0.0.1";
+    std::uint16_t port = 8888;  // 0 picks a free port
+    std::string data_dir;       // crash reports and "/syslog/" downloads; empty: none kept
+    std::int32_t update_vercode = 66;  // 66: the client is up to date
+    std::size_t max_report_bytes = 32 * 1024 * 1024;
+};
+
+class WebBackend {
+public:
+    // `info` receives the administration requests; it must outlive this object.
+    WebBackend(WebBackendConfig config, InfoServer& info);
+    ~WebBackend();
+    WebBackend(const WebBackend&) = delete;
+    WebBackend& operator=(const WebBackend&) = delete;
+
+    // Binds the port (throws std::runtime_error when it cannot) and serves on a thread.
+    void start();
+    void stop();
+    std::uint16_t port() const { return port_; }
+    std::uint64_t reports_received() const { return reports_.load(); }
+
+private:
+    void add_routes();
+    std::string base_url() const;
+
+    WebBackendConfig config_;
+    InfoServer& info_;
+    std::unique_ptr<httplib::Server> http_;
+    std::uint16_t port_ = 0;
+    std::atomic<std::uint64_t> reports_{0};
+    std::thread thread_;
+};
+
+}  // namespace kemo

@@ -1,0 +1,183 @@
+// The web back end over HTTP, and the administration that tests and demos use.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <json/json.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "server_fixture.h"
+
+namespace kemo::testing {
+namespace {
+
+Json::Value parse_json(const std::string& body) {
+    Json::Value v;
+    Json::CharReaderBuilder b;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> r(b.newCharReader());
+    EXPECT_TRUE(r->parse(body.data(), body.data() + body.size(), &v, &errors)) << body;
+    return v;
+}
+
+class WebBackendTest : public ::testing::Test {
+protected:
+    WebBackendTest() : server(dir.path()), http("127.0.0.1", server.http_port()) {}
+
+    httplib::Result get(const std::string& path) { return http.Get(path.c_str()); }
+
+    TempDir dir;
+    TestServer server;
+    httplib::Client http;
+};
+
+TEST_F(WebBackendTest, SideServicesServeTheirDocuments) {
+    const std::string query = "uid=demo&city=%E6%9D%AD%E5%B7%9E&s=00010002000300040000ABCD";
+    auto logo = get("/getLoginLogo.aspx?" + query);
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->status, 200);
+    EXPECT_EQ(logo->body.rfind("iVBORw0KGgo", 0), 0u);  // a PNG in Base64, not an HTML page
+
+    auto apps = parse_json(get("/GetMyAppText.aspx?ver=2&" + query)->body);
+    ASSERT_TRUE(apps.isArray());
+    ASSERT_GE(apps.size(), 4u);
+    std::set<std::string> titles;
+    for (const auto& app : apps) {
+        EXPECT_TRUE(app["id"].isInt());
+        titles.insert(app["text"].asString());
+        EXPECT_NE(app["url"].asString().find("KEMO_USERNAME"), std::string::npos);
+    }
+    for (const char* t : {"三证查询", "网上车库", "我的车队", "专线查询"}) EXPECT_TRUE(titles.contains(t)) << t;
+
+    auto ads = parse_json(get("/GetADTextv2.aspx?ver=2&" + query)->body);
+    EXPECT_EQ(ads["MainTitle"].asString(), "杭州物流信息交易中心");
+    std::set<std::string> positions;
+    for (const auto& item : ads["TextAD"]) {
+        positions.insert(item["pos"].asString());
+        EXPECT_TRUE(item["color"].isInt());
+        EXPECT_FALSE(item["text"].asString().empty());
+    }
+    EXPECT_EQ(positions, (std::set<std::string>{"top", "footer"}));
+
+    auto popups = parse_json(get("/loginpopupad.aspx?" + query)->body);
+    ASSERT_TRUE(popups.isArray());
+    ASSERT_FALSE(popups.empty());
+    EXPECT_FALSE(popups[0]["title"].asString().empty());
+    EXPECT_FALSE(popups[0]["Content"].asString().empty());
+    EXPECT_TRUE(popups[0]["AutoClose"].isBool());
+
+    auto manifest = parse_json(get("/Update.aspx?appid=X&uid=demo&ver=1.0.6.5&vercode=66")->body);
+    EXPECT_EQ(manifest["VerCode"].asInt(), 66);  // no newer build
+    EXPECT_FALSE(manifest["url"].asString().empty());
+
+    auto trust = parse_json(get("/UserTrust/trustProcess.aspx?uid=1001")->body);
+    EXPECT_TRUE(trust["star"].isDouble());
+    EXPECT_GE(trust["star"].asDouble(), 0.0);
+    EXPECT_LE(trust["star"].asDouble(), 5.0);
+    EXPECT_TRUE(trust["phone"].isString());
+
+    for (const char* page : {"/advleft.aspx?uid=demo&city=x", "/UserTrust/trustDemo.aspx?uid=3",
+                             "/tms/BgManage/Defalut.aspx?type=3&uid=1&gid=2&cid=3&id=4&pwd=AB"}) {
+        auto r = get(page);
+        ASSERT_TRUE(r) << page;
+        EXPECT_EQ(r->status, 200) << page;
+        EXPECT_NE(r->body.find("<html>"), std::string::npos) << page;
+    }
+}
+
+TEST_F(WebBackendTest, PagesEscapeWhatTheyEcho) {
+    auto r = get("/apps/cert.aspx?user=%3Cscript%3Ealert(1)%3C%2Fscript%3E");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body.find("<script>"), std::string::npos);
+    EXPECT_NE(r->body.find("&lt;script&gt;"), std::string::npos);
+}
+
+TEST_F(WebBackendTest, CrashReportsAreStoredUnderTheDataFolder) {
+    const std::string dump("MDMP\x00\x01\x02\xff", 8);
+    httplib::MultipartFormDataItems form = {
+        {"UserName", "demo", "", ""},
+        {"FileName", "KemoClient.dmp", "", ""},
+        {"Serial", "1.0.6.5", "", ""},
+        {"filedata", dump, "../../KemoClient.dmp", "application/octet-stream"},
+    };
+    auto r = http.Post("/report.ashx", form);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    const auto folder = std::filesystem::path(dir.path()) / "reports";
+    int dumps = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".dmp") continue;
+        ++dumps;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(stored, dump);
+    }
+    EXPECT_EQ(dumps, 1);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()).parent_path() / "KemoClient.dmp"));
+
+    auto no_file = http.Post("/report.ashx", httplib::MultipartFormDataItems{{"UserName", "x", "", ""}});
+    ASSERT_TRUE(no_file);
+    EXPECT_EQ(no_file->status, 400);
+}
+
+TEST_F(WebBackendTest, DownloadsComeFromTheSyslogFolderOnly) {
+    std::ofstream(std::filesystem::path(dir.path()) / "syslog" / "libwef.dll", std::ios::binary) << "WEF";
+    auto r = get("/syslog/libwef.dll");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body, "WEF");
+    auto outside = get("/syslog/../notices.db");
+    ASSERT_TRUE(outside);
+    EXPECT_NE(outside->status, 200);
+    EXPECT_EQ(get("/syslog/missing.exe")->status, 404);
+}
+
+TEST_F(WebBackendTest, AdministrationReachesTheSessions) {
+    TestClient c(server.sotp_port(), "demo");
+    ASSERT_TRUE(c->CityChange("杭州", 0));
+    c.wait_sign(3);
+
+    auto notice = http.Post("/admin/notice", httplib::Params{{"account", "demo"},
+                                                            {"title", "系统通知"},
+                                                            {"content", "今晚十点维护"}});
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(parse_json(notice->body)["sessions"].asInt(), 1);
+    Seen popup = c.wait_sign(16);
+    EXPECT_EQ(popup.title, "系统通知");
+    EXPECT_EQ(popup.content, "今晚十点维护");
+
+    auto published = http.Post("/admin/publish", httplib::Params{{"account", "demo2"},
+                                                                {"city", "杭州"},
+                                                                {"type", "2"},
+                                                                {"message", "9.6米高栏车求货"},
+                                                                {"phone", "13700000000"}});
+    ASSERT_TRUE(published);
+    EXPECT_TRUE(parse_json(published->body)["GlobalID"].isInt());
+    Seen live = c.wait_sign(10);
+    EXPECT_EQ(live.message, "9.6米高栏车求货");
+    EXPECT_EQ(live.user_id, 1002);
+    EXPECT_EQ(http.Post("/admin/publish", httplib::Params{{"city", "无此城"}, {"message", "x"}})->status, 400);
+
+    // Dropping every connection: the client reconnects and logs in again by itself.
+    ASSERT_TRUE(http.Post("/admin/drop", httplib::Params{}));
+    EXPECT_EQ(c.handler().wait_for(sign_is(1), 2).size(), 2u);
+
+    ASSERT_TRUE(http.Post("/admin/elsewhere", httplib::Params{{"account", "demo"}}));
+    c.wait_sign(14);
+    // Logged out now: a reason reaches nobody.
+    auto offline = http.Post("/admin/offline", httplib::Params{{"account", "demo"}, {"reason", "x"}});
+    EXPECT_EQ(parse_json(offline->body)["sessions"].asInt(), 0);
+
+    TestClient d(server.sotp_port(), "demo2");
+    offline = http.Post("/admin/offline", httplib::Params{{"account", "demo2"}, {"reason", "帐号到期"}});
+    EXPECT_EQ(parse_json(offline->body)["sessions"].asInt(), 1);
+    EXPECT_EQ(d.wait_sign(15).reason, "帐号到期");
+
+    auto stats = parse_json(get("/admin/stats")->body);
+    EXPECT_GE(stats["published"].asInt(), 1);
+    EXPECT_GE(stats["connections"].asInt(), 2);
+}
+
+}  // namespace
+}  // namespace kemo::testing
