@@ -16,7 +16,10 @@ function(kemo_add_skin target)
   target_link_libraries(kemo_make_pictures PRIVATE Qt6::Gui)
   add_custom_command(
     OUTPUT ${pictures}
-    COMMAND kemo_make_pictures ${picture_dir}
+    # A build tool: under sanitizer builds, reports from inside Qt's painting threads
+    # (not instrumented) must not fail the build.
+    COMMAND ${CMAKE_COMMAND} -E env TSAN_OPTIONS=report_bugs=0 ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:kemo_make_pictures> ${picture_dir}
     DEPENDS kemo_make_pictures
     COMMENT "Drawing the skin pictures")
 
