@@ -9,6 +9,7 @@
 #include "info/information_record.h"
 #include "info/markup.h"
 #include "info/message_owner.h"
+#include "info/record_extras.h"
 #include "info/row_text.h"
 
 namespace {
@@ -64,6 +65,18 @@ void BM_ComposeRowText(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeRowText)->ArgName("with_ico_ext")->Arg(0)->Arg(1);
 
+// The same with "Ext" and "Ico" read once beforehand, as a row can keep them.
+void BM_ComposeRowTextPreread(benchmark::State& state) {
+    const ListDefaults owner;
+    const InformationRecord record = typical_notice(true);
+    const RecordExtras extras = read_record_extras(record);
+    for (auto _ : state) {
+        std::string text = compose_row_text(record, extras, owner, "杭州", false);
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_ComposeRowTextPreread);
+
 void BM_ParseRowText(benchmark::State& state) {
     const ListDefaults owner;
     const std::string text =
@@ -75,5 +88,17 @@ void BM_ParseRowText(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_ParseRowText)->ArgName("with_ico_ext")->Arg(0)->Arg(1);
+
+// The share of the two JSON fields in a typical row.
+void BM_ReadExtAndIcons(benchmark::State& state) {
+    const InformationRecord record = typical_notice(true);
+    for (auto _ : state) {
+        ExtAttributes ext = read_ext(record.Ext);
+        ServiceIcons icons = read_service_icons(record.Ico);
+        benchmark::DoNotOptimize(ext);
+        benchmark::DoNotOptimize(icons);
+    }
+}
+BENCHMARK(BM_ReadExtAndIcons);
 
 }  // namespace

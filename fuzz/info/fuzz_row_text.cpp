@@ -81,6 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string row = kemo::compose_row_text(r, owner, reference_city, blocked);
+    const kemo::RecordExtras extras = kemo::read_record_extras(r);
+    if (kemo::compose_row_text(r, extras, owner, reference_city, blocked) != row) {
+        __builtin_trap();
+    }
     const kemo::MarkupDocument doc = kemo::parse_markup(row);
     const std::size_t icons = kemo::read_service_icons(r.Ico).icons.size();
     if (doc.links.size() > icons) __builtin_trap();

@@ -76,7 +76,7 @@ void append_service_icon_tags(std::string& out, const ServiceIcons& icons) {
             linked += '>';
             linked += picture;
             linked += "</a>";
-            if (gbk_width(linked) <= kPieceLimit) {
+            if (linked.size() <= kPieceLimit || gbk_width(linked) <= kPieceLimit) {
                 out += linked;
                 continue;
             }

@@ -69,8 +69,15 @@ ExtAttributes read_ext(std::string_view ext_json) {
     return result;
 }
 
+RecordExtras read_record_extras(const InformationRecord& record) {
+    return {read_ext(record.Ext), read_service_icons(record.Ico)};
+}
+
 InfoClass classify(const InformationRecord& record, std::string_view reference_city) {
-    const ExtAttributes ext = read_ext(record.Ext);
+    return classify(read_ext(record.Ext), reference_city);
+}
+
+InfoClass classify(const ExtAttributes& ext, std::string_view reference_city) {
     if (!ext.has_create_city) return InfoClass::Networked;
     return ext.create_city && *ext.create_city == reference_city ? InfoClass::Local
                                                                  : InfoClass::OtherPlace;

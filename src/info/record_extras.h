@@ -48,11 +48,21 @@ struct ExtAttributes {
 
 ExtAttributes read_ext(std::string_view ext_json);
 
+// Both fields read once. They never change after a record is filled, so a row may read
+// them when it receives its record and compose every paint from them.
+struct RecordExtras {
+    ExtAttributes ext;
+    ServiceIcons icons;
+};
+
+RecordExtras read_record_extras(const InformationRecord& record);
+
 enum class InfoClass { Local, OtherPlace, Networked };
 
 // Local when "CreateCity" equals `reference_city` byte for byte, OtherPlace when it
 // differs, Networked when "Ext" is absent or has no "CreateCity".
 InfoClass classify(const InformationRecord& record, std::string_view reference_city);
+InfoClass classify(const ExtAttributes& ext, std::string_view reference_city);
 
 // "【本地信息】", "【外地信息】" or "【联网信息】".
 std::string_view class_label(InfoClass info_class);

@@ -18,6 +18,12 @@ constexpr std::string_view kCloseColor = "{/c}";
 // "{c #RRGGBB}" and "{/c}" around a keyword.
 constexpr std::size_t kColorPieceOverhead = 15;
 
+// A GBK form is never longer than the UTF-8 one, so most keywords need no measuring.
+bool too_long_for_a_piece(std::string_view keyword) {
+    return keyword.size() + kColorPieceOverhead > kPieceLimit &&
+           gbk_width(keyword) + kColorPieceOverhead > kPieceLimit;
+}
+
 bool is_run_byte(char c) { return (c >= '0' && c <= '9') || c == '-'; }
 
 // A text split into literal pieces and the colour tags around keyword occurrences.
@@ -87,10 +93,13 @@ std::string short_number_phone(std::string_view phone) {
 
 void append_highlighted(std::string& out, std::string_view text,
                         const std::vector<std::string>& keywords, std::uint32_t keyword_color) {
-    std::vector<Piece> pieces{{text, Piece::Text}};
+    std::vector<Piece> pieces;
     std::vector<Piece> scratch;
+    pieces.reserve(16);
+    scratch.reserve(16);
+    pieces.push_back({text, Piece::Text});
     for (const std::string& keyword : keywords) {
-        if (keyword.empty() || gbk_width(keyword) + kColorPieceOverhead > kPieceLimit) continue;
+        if (keyword.empty() || too_long_for_a_piece(keyword)) continue;
         if (find_text(text, keyword) == std::string_view::npos) continue;
         split_at_keyword(pieces, scratch, keyword);
         pieces.swap(scratch);
@@ -110,8 +119,12 @@ void append_highlighted(std::string& out, std::string_view text,
     }
 }
 
-std::string compose_row_text(const InformationRecord& record, const IMessageOwnerUI& owner,
-                             std::string_view reference_city, bool publisher_blocked) {
+namespace {
+
+// The extras are read only when needed: `extras` when given, else from the record.
+std::string compose(const InformationRecord& record, const RecordExtras* extras,
+                    const IMessageOwnerUI& owner, std::string_view reference_city,
+                    bool publisher_blocked) {
     const std::string face = owner.get_font_face();
     const std::string style = owner.get_font_style();
     const int size = owner.get_font_size();
@@ -146,7 +159,9 @@ std::string compose_row_text(const InformationRecord& record, const IMessageOwne
             if (phone.empty()) phone = kDoubleClickForPhone;
         }
 
-        if (classify(record, reference_city) == InfoClass::Local) out += kLocalLogo;
+        const InfoClass info_class = extras != nullptr ? classify(extras->ext, reference_city)
+                                                       : classify(record, reference_city);
+        if (info_class == InfoClass::Local) out += kLocalLogo;
         const std::size_t template_start = out.size();
         const std::uint32_t tail_color = owner.get_tail_color();
         if (owner.is_front_shown()) {
@@ -189,8 +204,25 @@ std::string compose_row_text(const InformationRecord& record, const IMessageOwne
             trim_partial_markup(out, template_start);
         }
     }
-    if (!record.Ico.empty()) append_service_icon_tags(out, read_service_icons(record.Ico));
+    if (extras != nullptr) {
+        append_service_icon_tags(out, extras->icons);
+    } else if (!record.Ico.empty()) {
+        append_service_icon_tags(out, read_service_icons(record.Ico));
+    }
     return out;
+}
+
+}  // namespace
+
+std::string compose_row_text(const InformationRecord& record, const IMessageOwnerUI& owner,
+                             std::string_view reference_city, bool publisher_blocked) {
+    return compose(record, nullptr, owner, reference_city, publisher_blocked);
+}
+
+std::string compose_row_text(const InformationRecord& record, const RecordExtras& extras,
+                             const IMessageOwnerUI& owner, std::string_view reference_city,
+                             bool publisher_blocked) {
+    return compose(record, &extras, owner, reference_city, publisher_blocked);
 }
 
 std::string compose_row_text(const InformationRecord& record, const IMessageOwnerUI& owner,

@@ -17,6 +17,7 @@ namespace kemo {
 struct InformationRecord;
 class IMessageOwnerUI;
 class BlockList;
+struct RecordExtras;
 
 // Shown for a row whose telephone part is empty.
 inline constexpr std::string_view kDoubleClickForPhone = "请双击信息显示电话";
@@ -44,6 +45,12 @@ void append_highlighted(std::string& out, std::string_view text,
 // A record with an empty Message gives the placeholder "Test" line.
 std::string compose_row_text(const InformationRecord& record, const IMessageOwnerUI& owner,
                              std::string_view reference_city, bool publisher_blocked);
+
+// The same from the record's "Ext" and "Ico" read beforehand (read_record_extras), which
+// spares the JSON parsing at every paint.
+std::string compose_row_text(const InformationRecord& record, const RecordExtras& extras,
+                             const IMessageOwnerUI& owner, std::string_view reference_city,
+                             bool publisher_blocked);
 
 // The same, asking `blocks` whether the publisher is blocked.
 std::string compose_row_text(const InformationRecord& record, const IMessageOwnerUI& owner,

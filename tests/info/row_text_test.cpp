@@ -8,6 +8,7 @@
 #include "fake_message_owner.h"
 #include "info/information_record.h"
 #include "info/markup.h"
+#include "info/record_extras.h"
 #include "text/gbk.h"
 
 namespace kemo {
@@ -262,6 +263,27 @@ TEST(RowText, OverlongIconLinkIsDropped) {
     r.Ico = R"([{"ico":1,"link":")" + std::string(1000, 'a') + R"("}])";
     const std::string text = row(r, owner);
     EXPECT_EQ(text.substr(text.rfind("</f>") + 4), "<i service_logo.png 6 1>");
+}
+
+TEST(RowText, ExtrasReadBeforehandGiveTheSameText) {
+    FakeMessageOwner owner;
+    owner.keywords = {"上海"};
+    InformationRecord r = typical_record();
+    const std::vector<std::pair<std::string, std::string>> fields = {
+        {"", ""},
+        {R"({"CreateCity":"北京"})", R"([{"ico":2},{"ico":7},{"ico":1,"link":"x"}])"},
+        {R"({"CreateCity":"上海"})", "[]"},
+        {"bad", "bad"}};
+    for (const auto& [ext, ico] : fields) {
+        r.Ext = ext;
+        r.Ico = ico;
+        for (const std::string& message : {std::string("上海有车"), std::string()}) {
+            r.Message = message;
+            const RecordExtras extras = read_record_extras(r);
+            EXPECT_EQ(compose_row_text(r, extras, owner, "北京", false), row(r, owner))
+                << ext << ico;
+        }
+    }
 }
 
 // --- blocked publisher and cuts --------------------------------------------------------
