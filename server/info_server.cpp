@@ -47,10 +47,6 @@ constexpr std::int32_t kSignLogin = 1, kSignHistoryRow = 2, kSignCity = 3, kSign
 
 [[noreturn]] void fail(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
-void set_nonblocking(int fd) {
-    int flags = fcntl(fd, F_GETFL, 0);
-    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-}
 
 sockaddr_in make_address(const std::string& host, std::uint16_t port) {
     sockaddr_in a{};
@@ -951,6 +947,13 @@ int InfoServer::login_elsewhere(const std::string& account) {
         }
     });
     return reached;
+}
+
+void InfoServer::set_probes_enabled(bool enabled) {
+    run_on_loop([&] {
+        if (udp_fd_ >= 0) answer_probes();
+        probes_enabled_ = enabled;
+    });
 }
 
 int InfoServer::drop_all_connections() {

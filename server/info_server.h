@@ -84,7 +84,8 @@ public:
                     const std::string& content);                                     // Sign 16
     int login_elsewhere(const std::string& account);                                 // Sign 14
     int drop_all_connections();
-    void set_probes_enabled(bool enabled) { probes_enabled_ = enabled; }
+    // Takes effect for probes that arrive after it; those already queued get the old rule.
+    void set_probes_enabled(bool enabled);
     bool probes_enabled() const { return probes_enabled_; }
     // Publishes as the account (empty: a networked notice); the notice's GlobalID, or
     // nothing for an unknown account or city or an empty message.

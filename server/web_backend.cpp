@@ -98,7 +98,16 @@ void WebBackend::start() {
         }
         port_ = config_.port;
     }
-    thread_ = std::thread([this] { http_->listen_after_bind(); });
+    listening_done_ = false;
+    thread_ = std::thread([this] {
+        http_->listen_after_bind();
+        listening_done_ = true;
+    });
+    // The library's stop() only reaches a server that is already listening: wait for that,
+    // so that a stop right after start cannot miss it.
+    while (!http_->is_running() && !listening_done_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void WebBackend::stop() {
@@ -160,7 +169,8 @@ void WebBackend::add_routes() {
             item["pos"] = pos;
             item["text"] = text;
             item["link"] = link;
-            item["color"] = static_cast<Json::Int64>(color);
+            // An ARGB colour as a signed 32-bit number, the way the service's colour values come.
+            item["color"] = static_cast<std::int32_t>(static_cast<std::uint32_t>(color));
             ads.append(item);
         };
         add("top", "诚信经营，安全运输——发布信息请留真实电话", "", 0xFFFF0000);

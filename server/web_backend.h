@@ -48,6 +48,7 @@ private:
     std::unique_ptr<httplib::Server> http_;
     std::uint16_t port_ = 0;
     std::atomic<std::uint64_t> reports_{0};
+    std::atomic<bool> listening_done_{false};
     std::thread thread_;
 };
 
