@@ -313,6 +313,30 @@ class MessageListTest : public QObject {
         QCOMPARE(notified(spy, "itemactivate").size(), std::size_t(1));
     }
 
+    void clicking_a_link_reports_its_index() {
+        auto list = make_list(10);
+        list->reset(1);
+        RowPtr row = make_notice("带图标");
+        row->record.Ico = R"([{"ico":1,"link":"http://kemo.test/svc"}])";
+        CMessageElementUI* raw = row.get();
+        list->place_at_line(std::move(row), 0);
+        paint_once(*list);
+        QCOMPARE(raw->link_count(), 1);
+        QSignalSpy spy(list.get(), &CMessageListUI::notify);
+        const QPoint on_link = raw->link_area(0).center();
+        QMouseEvent move(QEvent::MouseMove, QPointF(on_link), list->mapToGlobal(QPointF(on_link)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list.get(), &move);
+        QCOMPARE(list->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(raw->hovered_link(), 0);
+        QTest::mouseClick(list.get(), Qt::LeftButton, Qt::NoModifier, on_link);
+        QCOMPARE(notified(spy, "link"), std::vector<int>{0});
+        QCOMPARE(raw->link_target(0), std::string("http://kemo.test/svc"));
+        // Elsewhere on the row: no link, the arrow.
+        QTest::mouseClick(list.get(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        QCOMPARE(notified(spy, "link").size(), std::size_t(1));
+    }
+
     void discarded_rows_are_reclaimed() {
         const long before = CMessageElementUI::live_count();
         auto list = make_list(5);
