@@ -27,14 +27,19 @@ QApplication& app() {
     static char name[] = "kemo_ui_bench";
     static char* argv[] = {name, nullptr};
     static QApplication* instance = [] {
+        // A fixed threshold keeps large blocks mapped, so they show in heap_in_use().
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return new QApplication(argc, argv);
     }();
     return *instance;
 }
 
-// Bytes held by malloc right now.
-std::size_t heap_in_use() { return mallinfo2().uordblks; }
+// Bytes held by malloc right now, large (mapped) blocks included.
+std::size_t heap_in_use() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 const char* const kMessages[] = {
     "求9.6米高栏车 货重20吨 装货时间明天上午 价格面议 长期合作 有意者电话联系",
@@ -81,14 +86,10 @@ void BM_Reset1M(benchmark::State& state) {
         benchmark::DoNotOptimize(list.slot_count());
     }
     // Memory of the empty slots, on a fresh list.
-    const std::size_t before = heap_in_use();
-    {
-        CMessageListUI fresh;
-        const std::size_t empty = heap_in_use();
-        fresh.reset(1000000);
-        state.counters["slots_MiB"] = double(heap_in_use() - empty) / (1 << 20);
-    }
-    (void)before;
+    CMessageListUI fresh;
+    const std::size_t empty = heap_in_use();
+    fresh.reset(1000000);
+    state.counters["slots_MiB"] = double(heap_in_use() - empty) / (1 << 20);
 }
 BENCHMARK(BM_Reset1M)->Unit(benchmark::kMillisecond);
 
