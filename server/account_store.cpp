@@ -42,10 +42,10 @@ std::string Account::field(std::string_view name) const {
 
 const std::vector<std::string_view>& AccountStore::text_field_names() {
     static const std::vector<std::string_view> kNames = {
-        "Name",    "Rank",       "City",        "Town",    "CreateCity", "DefaultCity",
-        "Phone1",  "Phone2",     "Mobile",      "NetPhone", "UserType",  "Gender",
-        "CardID",  "Company",    "CreditSite",  "YellowPages", "WebSite", "Address",
-        "RealName", "VIPID",     "Number",      "LocalKeyWord"};
+        "Name",     "Rank",    "City",       "Town",        "CreateCity", "DefaultCity",
+        "Phone1",   "Phone2",  "Mobile",     "NetPhone",    "UserType",   "Gender",
+        "CardID",   "Company", "CreditSite", "YellowPages", "WebSite",    "Address",
+        "RealName", "VIPID",   "Number",     "LocalKeyWord"};
     return kNames;
 }
 
@@ -101,7 +101,8 @@ AccountStore AccountStore::parse(std::string_view json, const std::string& origi
             }
             a.fields[std::string(name)] = m.asString();
         }
-        if (store.find(a.account)) throw std::runtime_error(where + ": duplicate name " + a.account);
+        if (store.find(a.account))
+            throw std::runtime_error(where + ": duplicate name " + a.account);
         if (store.find_user(a.user_id)) {
             throw std::runtime_error(where + ": duplicate UserID " + std::to_string(a.user_id));
         }

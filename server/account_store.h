@@ -16,8 +16,8 @@ struct Account {
     std::string account;        // login name as stored; logins match it ignoring ASCII case
     std::string password_hash;  // PasswordHash form
     std::int32_t user_id = 0;
-    std::int32_t send_interval = 0;    // seconds; 0 lets the client use its 60
-    std::int32_t max_resend = 0;       // 0 lets the client use its 10
+    std::int32_t send_interval = 0;             // seconds; 0 lets the client use its 60
+    std::int32_t max_resend = 0;                // 0 lets the client use its 10
     std::map<std::string, std::string> fields;  // text fields of the login answer by wire name
     bool locked = false;
     bool test_user = false;
@@ -28,7 +28,7 @@ struct Account {
 };
 
 class AccountStore {
-public:
+  public:
     // The text fields of the login answer, in the order the account record lists them.
     static const std::vector<std::string_view>& text_field_names();
 
@@ -45,7 +45,7 @@ public:
 
     void add(Account account);
 
-private:
+  private:
     std::vector<Account> accounts_;
 };
 

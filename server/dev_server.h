@@ -13,7 +13,7 @@ class InfoServer;
 class WebBackend;
 
 class DevServer {
-public:
+  public:
     // The accounts file shipped with the server (server/accounts.json).
     static std::string default_accounts_file();
 
@@ -31,7 +31,7 @@ public:
     std::uint16_t http_port() const;
     InfoServer& info() { return *info_; }
 
-private:
+  private:
     std::unique_ptr<InfoServer> info_;
     std::unique_ptr<WebBackend> web_;
 };

@@ -2,14 +2,13 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <json/json.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <json/json.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -38,15 +37,15 @@ constexpr std::size_t kMaxMessageBytes = 1000;  // GBK bytes of a published noti
 
 // Operation Signs.
 constexpr std::int32_t kSignLogin = 1, kSignHistoryRow = 2, kSignCity = 3, kSignHistory = 4,
-                       kSignSearchPage = 5, kSignSearch = 6, kSignPublish = 7,
-                       kSignRepublish = 8, kSignUserInfo = 9, kSignLive = 10,
-                       kSignSearchRow = 11, kSignSearchLive = 12, kSignPhone = 13,
-                       kSignElsewhere = 14, kSignOffline = 15, kSignNotice = 16,
-                       kSignDelete = 21, kSignMine = 22, kSignSuperSearch = 23,
-                       kSignExtract = 24, kSignTraded = 25;
+                       kSignSearchPage = 5, kSignSearch = 6, kSignPublish = 7, kSignRepublish = 8,
+                       kSignUserInfo = 9, kSignLive = 10, kSignSearchRow = 11, kSignSearchLive = 12,
+                       kSignPhone = 13, kSignElsewhere = 14, kSignOffline = 15, kSignNotice = 16,
+                       kSignDelete = 21, kSignMine = 22, kSignSuperSearch = 23, kSignExtract = 24,
+                       kSignTraded = 25;
 
-[[noreturn]] void fail(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
-
+[[noreturn]] void fail(const char* what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
 
 sockaddr_in make_address(const std::string& host, std::uint16_t port) {
     sockaddr_in a{};
@@ -219,7 +218,8 @@ void InfoServer::loop() {
     epoll_event events[256];
     while (!stopping_) {
         int timeout_ms = 200;
-        if (config_.rate > 0) timeout_ms = std::clamp(static_cast<int>(1000.0 / config_.rate), 1, 100);
+        if (config_.rate > 0)
+            timeout_ms = std::clamp(static_cast<int>(1000.0 / config_.rate), 1, 100);
         int n = epoll_wait(epoll_fd_, events, 256, timeout_ms);
         if (n < 0 && errno != EINTR) break;
         for (int i = 0; i < n; ++i) {
@@ -300,8 +300,8 @@ void InfoServer::answer_probes() {
     for (int i = 0; i < 256; ++i) {
         sockaddr_in peer{};
         socklen_t size = sizeof peer;
-        ssize_t n = recvfrom(udp_fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&peer),
-                             &size);
+        ssize_t n =
+            recvfrom(udp_fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&peer), &size);
         if (n < 0) return;
         if (!probes_enabled_) continue;
         auto tick = probe_tick(std::string_view(buffer, static_cast<std::size_t>(n)));
@@ -539,7 +539,8 @@ void InfoServer::handle_call(Connection& c, const CPPSotp2& m, const RequestHead
         const auto& lines = history ? c.city_lines : c.search_lines;
         const bool active = history ? c.follow_city != 0 : c.searching;
         const std::int32_t answer_sign = history ? kSignHistory : kSignSearchPage;
-        if (!active || page < 1 || std::int64_t{page - 1} * kPageLines >= std::int64_t(lines.size())) {
+        if (!active || page < 1 ||
+            std::int64_t{page - 1} * kPageLines >= std::int64_t(lines.size())) {
             answer(c, 1, cid, answer_sign);
             return;
         }
@@ -738,10 +739,12 @@ void InfoServer::on_publish(Connection& c, const CPPSotp2& m, std::int32_t cid, 
         return;
     }
     const std::int64_t now = now_ms();
-    const std::int64_t interval_ms = std::int64_t{account.send_interval > 0 ? account.send_interval : 60} * 1000;
+    const std::int64_t interval_ms =
+        std::int64_t{account.send_interval > 0 ? account.send_interval : 60} * 1000;
     // Re-publishing follows the client's own schedule; only first publications are paced.
     // A second of slack absorbs the difference between the two clocks.
-    if (sign == kSignPublish && state.has_published && now - state.last_publish_ms < interval_ms - 1000) {
+    if (sign == kSignPublish && state.has_published &&
+        now - state.last_publish_ms < interval_ms - 1000) {
         answer(c, 3, cid, sign);
         return;
     }
@@ -830,7 +833,7 @@ void InfoServer::on_user_info(Connection& c, const CPPSotp2& m, std::int32_t cid
     MessageWriter w(0, cid, kSignUserInfo);
     w.add("UserID", user_id);
     static constexpr std::string_view kProfileFields[] = {
-        "Rank", "City",     "CreditSite", "YellowPages", "Phone1",  "Phone2", "Mobile",
+        "Rank",     "City", "CreditSite", "YellowPages", "Phone1",  "Phone2", "Mobile",
         "NetPhone", "Name", "RealName",   "Company",     "Address", "WebSite"};
     if (auto index = accounts_.find_user(user_id)) {
         const Account& a = accounts_.at(*index);
@@ -838,7 +841,10 @@ void InfoServer::on_user_info(Connection& c, const CPPSotp2& m, std::int32_t cid
     } else if (user_id >= NoticeGenerator::kFirstPublisherId &&
                user_id < NoticeGenerator::kFirstPublisherId + NoticeGenerator::kPublisherCount) {
         NoticeGenerator::Profile p = NoticeGenerator::profile_for(user_id);
-        w.add("Rank", p.rank).add("City", p.city).add("CreditSite", "").add("YellowPages", "未开通");
+        w.add("Rank", p.rank)
+            .add("City", p.city)
+            .add("CreditSite", "")
+            .add("YellowPages", "未开通");
         w.add("Phone1", p.phone1).add("Phone2", "").add("Mobile", p.mobile).add("NetPhone", "");
         w.add("Name", p.name).add("RealName", p.real_name).add("Company", p.company);
         w.add("Address", p.address).add("WebSite", "");
@@ -886,7 +892,8 @@ void InfoServer::run_timers() {
     if (config_.rate > 0) {
         double seconds = std::chrono::duration<double>(now - last_tick_).count();
         // After a stall, catch up by at most one second's worth.
-        owed_notices_ = std::min(owed_notices_ + seconds * config_.rate, std::max(config_.rate, 1.0));
+        owed_notices_ =
+            std::min(owed_notices_ + seconds * config_.rate, std::max(config_.rate, 1.0));
         const std::int64_t t = unix_now();
         while (owed_notices_ >= 1) {
             publish(generator_->next(t));
@@ -983,10 +990,10 @@ std::optional<std::int32_t> InfoServer::publish_as(const std::string& account, s
         }
         std::int32_t city_id = cities_.get_city_id(city_part(send_to_city));
         if (city_id <= 0 || message.empty()) return;
-        global_id = publish(make_notice(a, type, city_id, send_to_city,
-                                        start_city.empty() ? send_to_city : start_city, message,
-                                        phone))
-                        .global_id;
+        global_id =
+            publish(make_notice(a, type, city_id, send_to_city,
+                                start_city.empty() ? send_to_city : start_city, message, phone))
+                .global_id;
     });
     return global_id;
 }
@@ -997,9 +1004,9 @@ InfoServerStats InfoServer::stats() {
         s = stats_;
         s.connections = connections_.size();
         s.sessions = sessions_.size();
-        s.logged_in = static_cast<std::size_t>(std::count_if(
-            connections_.begin(), connections_.end(),
-            [](const auto& entry) { return entry.second->account.has_value(); }));
+        s.logged_in = static_cast<std::size_t>(
+            std::count_if(connections_.begin(), connections_.end(),
+                          [](const auto& entry) { return entry.second->account.has_value(); }));
         s.notices = store_->size();
     });
     return s;

@@ -55,14 +55,14 @@ struct InfoServerStats {
     std::size_t sessions = 0;
     std::size_t logged_in = 0;
     std::size_t notices = 0;
-    std::uint64_t published = 0;   // notices published since start
-    std::uint64_t delivered = 0;   // live rows (Signs 10 and 12) queued to sessions
+    std::uint64_t published = 0;  // notices published since start
+    std::uint64_t delivered = 0;  // live rows (Signs 10 and 12) queued to sessions
     std::uint64_t closed_for_misbehaviour = 0;
     std::uint64_t probes_answered = 0;
 };
 
 class InfoServer {
-public:
+  public:
     InfoServer(InfoServerConfig config, AccountStore accounts, std::unique_ptr<NoticeStore> store,
                std::unique_ptr<NoticeGenerator> generator);
     ~InfoServer();
@@ -79,10 +79,10 @@ public:
     const AccountStore& accounts() const { return accounts_; }
 
     // Administration. Each returns the number of sessions reached (or affected).
-    int push_offline(const std::string& account, const std::string& reason);         // Sign 15
+    int push_offline(const std::string& account, const std::string& reason);  // Sign 15
     int push_notice(const std::string& account, const std::string& title,
-                    const std::string& content);                                     // Sign 16
-    int login_elsewhere(const std::string& account);                                 // Sign 14
+                    const std::string& content);      // Sign 16
+    int login_elsewhere(const std::string& account);  // Sign 14
     int drop_all_connections();
     // Takes effect for probes that arrive after it; those already queued get the old rule.
     void set_probes_enabled(bool enabled);
@@ -95,7 +95,7 @@ public:
                                            const std::string& message, const std::string& phone);
     InfoServerStats stats();
 
-private:
+  private:
     struct Connection;
     struct AccountState {
         std::uint64_t connection = 0;  // the logged-in session's connection, 0 for none

@@ -21,8 +21,8 @@ MessageWriter& MessageWriter::add(std::string name, std::int32_t value) {
 }
 
 std::string MessageWriter::text() const {
-    std::string out = "CALL SOTP/2.0 " + std::to_string(result_) + "\nCid: " +
-                      std::to_string(cid_) + "\nSign: " + std::to_string(sign_) + "\n";
+    std::string out = "CALL SOTP/2.0 " + std::to_string(result_) +
+                      "\nCid: " + std::to_string(cid_) + "\nSign: " + std::to_string(sign_) + "\n";
     for (const cgcParameter& parameter : parameters_.items()) {
         std::string value = utf8_to_gbk(parameter.to_text()).text;
         out += "Pv: ";

@@ -12,7 +12,7 @@
 namespace kemo {
 
 class MessageWriter {
-public:
+  public:
     // "CALL SOTP/2.0 <result>\nCid: <cid>\nSign: <sign>\n" followed by the parameters.
     MessageWriter(std::int32_t result, std::int32_t cid, std::int32_t sign);
 
@@ -27,7 +27,7 @@ public:
     static std::string session_answer(std::string_view method, std::int32_t result,
                                       std::int32_t cid, std::string_view sid);
 
-private:
+  private:
     std::int32_t result_, cid_, sign_;
     cgcParameterMap parameters_;
 };

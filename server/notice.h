@@ -15,8 +15,8 @@ struct Notice {
     std::int32_t type_id = 1;    // 1 cargo, 2 trucks, 5 small cargo
     std::int32_t city_id = 0;    // the city whose stream carries it (area code as a number)
     std::string from_city, to_city, message;
-    std::string phone;    // shown with the notice; may be empty
-    std::string contact;  // what GetInfoPhone answers (the phone when that is set)
+    std::string phone;      // shown with the notice; may be empty
+    std::string contact;    // what GetInfoPhone answers (the phone when that is set)
     std::string send_time;  // "YYYY-MM-DD HH:MM:SS"
     std::string state = "正常";
     std::string ico, loc, ext;

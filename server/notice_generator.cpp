@@ -152,8 +152,8 @@ Notice NoticeGenerator::next_for(std::string_view stream_city, std::int64_t unix
         if (uniform(0, 1) == 0) {
             Json::Value second(Json::objectValue);
             second["ico"] = uniform(0, 5);
-            second["link"] = "http://127.0.0.1:8888/UserTrust/trustDemo.aspx?uid=" +
-                             std::to_string(n.user_id);
+            second["link"] =
+                "http://127.0.0.1:8888/UserTrust/trustDemo.aspx?uid=" + std::to_string(n.user_id);
             ico.append(second);
         }
         n.ico = compact_json(ico);
@@ -165,9 +165,7 @@ Notice NoticeGenerator::next_for(std::string_view stream_city, std::int64_t unix
 
 NoticeGenerator::Profile NoticeGenerator::profile_for(std::int32_t user_id) {
     std::mt19937 r(static_cast<std::uint32_t>(user_id) * 2654435761u);
-    auto at = [&](auto& list) {
-        return std::string(list[r() % std::size(list)]);
-    };
+    auto at = [&](auto& list) { return std::string(list[r() % std::size(list)]); };
     Profile p;
     std::string surname = at(kSurnames);
     p.real_name = surname + at(kGivenNames);

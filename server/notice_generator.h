@@ -17,10 +17,10 @@
 namespace kemo {
 
 class NoticeGenerator {
-public:
+  public:
     // The busy cities most generated notices are published into.
     static constexpr std::array<std::string_view, 20> kBusyCities = {
-        "杭州", "长沙", "扬州", "太原", "南通", "上海", "北京", "广州", "武汉", "郑州",
+        "杭州", "长沙", "扬州", "太原",   "南通", "上海", "北京", "广州", "武汉", "郑州",
         "成都", "南京", "济南", "石家庄", "西安", "合肥", "苏州", "宁波", "沈阳", "重庆"};
 
     explicit NoticeGenerator(std::uint64_t seed);
@@ -39,7 +39,7 @@ public:
     static constexpr std::int32_t kFirstPublisherId = 100000;
     static constexpr std::int32_t kPublisherCount = 5000;
 
-private:
+  private:
     std::string pick(const std::vector<std::string>& words);
     std::string any_city();
     std::string mobile();

@@ -93,9 +93,9 @@ bool NoticeQuery::matches(const Notice& notice) const {
         }
         if (!found) return false;
     }
-    if (!any_of.empty() &&
-        std::none_of(any_of.begin(), any_of.end(),
-                     [&](const std::string& w) { return contains_folded(notice.message, w); })) {
+    if (!any_of.empty() && std::none_of(any_of.begin(), any_of.end(), [&](const std::string& w) {
+            return contains_folded(notice.message, w);
+        })) {
         return false;
     }
     return std::all_of(all_of.begin(), all_of.end(),

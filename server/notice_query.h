@@ -15,8 +15,8 @@ struct NoticeQuery {
     enum class Kind { City, Search, Mine };
 
     Kind kind = Kind::City;
-    std::int32_t type = 0;     // 0 all, 1 cargo (small cargo included), 2 trucks
-    std::int32_t city_id = 0;  // City
+    std::int32_t type = 0;                // 0 all, 1 cargo (small cargo included), 2 trucks
+    std::int32_t city_id = 0;             // City
     std::vector<std::string> area_codes;  // Search; empty: nationwide
     std::vector<std::string> any_of;      // Search; empty: no constraint
     std::vector<std::string> all_of;      // Search

@@ -15,7 +15,8 @@ constexpr const char* kSchema =
 
 }  // namespace
 
-NoticeStore::NoticeStore(std::size_t memory_limit) : memory_limit_(std::max<std::size_t>(memory_limit, 1)) {}
+NoticeStore::NoticeStore(std::size_t memory_limit)
+    : memory_limit_(std::max<std::size_t>(memory_limit, 1)) {}
 
 NoticeStore::~NoticeStore() {
     try {
@@ -30,9 +31,10 @@ void NoticeStore::open_file(const std::string& path) {
     db->open(path);
     db->exec_dml(kSchema);
     int newest = db->exec_scalar("select ifnull(max(id), 0) from notice_tbl");
-    std::int64_t from = std::max<std::int64_t>(1, std::int64_t{newest} - std::int64_t(memory_limit_) + 1);
-    CppSQLite3Query q = db->exec_query(
-        "select * from notice_tbl where id >= ? order by id", {SqlParam(from)});
+    std::int64_t from =
+        std::max<std::int64_t>(1, std::int64_t{newest} - std::int64_t(memory_limit_) + 1);
+    CppSQLite3Query q =
+        db->exec_query("select * from notice_tbl where id >= ? order by id", {SqlParam(from)});
     notices_.clear();
     by_city_.clear();
     first_id_ = static_cast<std::int32_t>(from);

@@ -18,7 +18,7 @@ namespace kemo {
 class CppSQLite3DB;
 
 class NoticeStore {
-public:
+  public:
     // Result lists stop here: 100 pages of 30 lines.
     static constexpr std::size_t kMaxResultLines = 3000;
     // Notices kept in memory; older ones stay only in the file.
@@ -49,7 +49,7 @@ public:
     // Writes pending additions and changes in one transaction.
     void flush();
 
-private:
+  private:
     void evict();
     void write_pending();
 

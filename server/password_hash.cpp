@@ -73,7 +73,8 @@ bool PasswordHash::verify(std::string_view password, std::string_view stored) {
     }
     if (parts.size() != 4 || parts[0] != kScheme) return false;
     int iterations = 0;
-    auto [ptr, ec] = std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), iterations);
+    auto [ptr, ec] =
+        std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), iterations);
     if (ec != std::errc() || ptr != parts[1].data() + parts[1].size() || iterations < 1 ||
         iterations > kMaxIterations) {
         return false;

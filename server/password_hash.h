@@ -8,7 +8,7 @@
 namespace kemo {
 
 class PasswordHash {
-public:
+  public:
     static constexpr int kDefaultIterations = 20000;
 
     // A new hash with a fresh random salt.

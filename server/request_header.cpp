@@ -30,7 +30,8 @@ RequestHeader RequestHeader::read(std::string_view text) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) break;
         std::string_view line = text.substr(start, end - start);
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
         if (line.starts_with("Pv: ")) break;  // parameters follow; values may hold anything
         if (line.starts_with("Cid: ")) {
             header.cid = decimal(line.substr(5));

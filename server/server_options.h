@@ -17,7 +17,7 @@ struct ServerOptions {
     std::string accounts_file;  // empty: the accounts shipped with the server
     double rate = 0;            // generated notices per second
     std::optional<std::uint64_t> seed;
-    int history = 3000;         // notices generated at start when the store is empty
+    int history = 3000;  // notices generated at start when the store is empty
     std::int32_t update_vercode = 66;
     bool hash_password = false;  // print the hash of a password read from standard input
 

@@ -15,7 +15,9 @@ namespace {
 
 // A small picture for the login window, as the Base64 text the client stores.
 constexpr const char* kLoginLogo =
-    "iVBORw0KGgoAAAANSUhEUgAAAGAAAAAgCAIAAABiouoDAAAAaklEQVR42u3XwQnAIBAEwKskLaaqFGU15p0EDPrQA2fZnwoyn+OiSjOBABCgJUDHWX479ipnAQECBAgQoMfpFe9+s/QOoORAyTi6fwsIECBAgHYGMuYBAQJkWbXNAwIECNCGQAIIEKAJuQHUaCeaFlHsaAAAAABJRU5ErkJggg==";
+    "iVBORw0KGgoAAAANSUhEUgAAAGAAAAAgCAIAAABiouoDAAAAaklEQVR42u3XwQnAIBAEwKskLaaqFGU15p0EDPrQA2fZnw"
+    "oyn+OiSjOBABCgJUDHWX479ipnAQECBAgQoMfpFe9+s/"
+    "QOoORAyTi6fwsIECBAgHYGMuYBAQJkWbXNAwIECNCGQAIIEKAJuQHUaCeaFlHsaAAAAABJRU5ErkJggg==";
 
 constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr const char* kHtml = "text/html; charset=utf-8";
@@ -31,12 +33,23 @@ std::string html_escape(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -151,11 +164,13 @@ void WebBackend::add_routes() {
     s.Get(R"(/apps/(\w+)\.aspx)", [](const httplib::Request& q, httplib::Response& r) {
         std::string rows;
         for (const auto& [name, value] : q.params) {
-            rows += "<tr><td>" + html_escape(name) + "</td><td>" + html_escape(value) + "</td></tr>";
+            rows +=
+                "<tr><td>" + html_escape(name) + "</td><td>" + html_escape(value) + "</td></tr>";
         }
-        r.set_content(page("应用", "<h1>应用：" + html_escape(q.matches[1].str()) +
-                                       "</h1><p>演示页面，收到的参数：</p><table>" + rows + "</table>"),
-                      kHtml);
+        r.set_content(
+            page("应用", "<h1>应用：" + html_escape(q.matches[1].str()) +
+                             "</h1><p>演示页面，收到的参数：</p><table>" + rows + "</table>"),
+            kHtml);
     });
 
     s.Get("/GetADTextv2.aspx", [this](const httplib::Request& q, httplib::Response& r) {
@@ -187,7 +202,8 @@ void WebBackend::add_routes() {
         Json::Value list(Json::arrayValue);
         Json::Value first;
         first["title"] = "欢迎使用";
-        first["Content"] = "{f 微软雅黑 12}" + (user.empty() ? std::string("您好") : user + "，您好") +
+        first["Content"] = "{f 微软雅黑 12}" +
+                           (user.empty() ? std::string("您好") : user + "，您好") +
                            "！今日平台新增货源车源信息，请及时查看。{/f}";
         first["Width"] = 308;
         first["Height"] = 228;
@@ -206,17 +222,19 @@ void WebBackend::add_routes() {
     });
 
     s.Get("/advleft.aspx", [](const httplib::Request& q, httplib::Response& r) {
-        r.set_content(page("推荐", "<h1>" + html_escape(q.get_param_value("city")) +
-                                       " 推荐专线</h1><ul><li>杭州—长沙 天天发车</li>"
-                                       "<li>扬州—太原 整车零担</li><li>南通—广州 冷藏专线</li></ul>"),
-                      kHtml);
+        r.set_content(
+            page("推荐", "<h1>" + html_escape(q.get_param_value("city")) +
+                             " 推荐专线</h1><ul><li>杭州—长沙 天天发车</li>"
+                             "<li>扬州—太原 整车零担</li><li>南通—广州 冷藏专线</li></ul>"),
+            kHtml);
     });
 
     s.Get("/Update.aspx", [this](const httplib::Request&, httplib::Response& r) {
         Json::Value doc;
         doc["VerCode"] = config_.update_vercode;
-        doc["VerName"] = config_.update_vercode > 66 ? "1.0.6." + std::to_string(config_.update_vercode - 61)
-                                                     : std::string("1.0.6.5");
+        doc["VerName"] = config_.update_vercode > 66
+                             ? "1.0.6." + std::to_string(config_.update_vercode - 61)
+                             : std::string("1.0.6.5");
         doc["url"] = base_url() + "/syslog/kemoupdate.exe";
         doc["isimm"] = 0;
         reply_json(r, doc);
@@ -263,30 +281,32 @@ void WebBackend::add_routes() {
         Json::Value doc;
         doc["star"] = stars_for(uid);
         // Members with a verified hot line have it put in front of their telephone.
-        doc["phone"] = (uid > 0 && uid % 7 == 0) ? "400-800-" + std::to_string(1000 + uid % 9000) + " "
-                                                 : std::string();
+        doc["phone"] = (uid > 0 && uid % 7 == 0)
+                           ? "400-800-" + std::to_string(1000 + uid % 9000) + " "
+                           : std::string();
         reply_json(r, doc);
     });
 
     s.Get("/UserTrust/trustDemo.aspx", [](const httplib::Request& q, httplib::Response& r) {
         const std::int32_t uid = int_param(q, "uid", 0);
         r.set_content(
-            page("诚信评价规则",
-                 "<h1>诚信评价规则</h1><p>用户编号：" + std::to_string(uid) +
-                     "</p><p>诚信等级以星级表示，满分五星。按时付款、如实描述货物、"
-                     "按约装货各加半星；被投诉核实一次扣一星。</p>"),
+            page("诚信评价规则", "<h1>诚信评价规则</h1><p>用户编号：" + std::to_string(uid) +
+                                     "</p><p>诚信等级以星级表示，满分五星。按时付款、如实描述货物、"
+                                     "按约装货各加半星；被投诉核实一次扣一星。</p>"),
             kHtml);
     });
 
     s.Get("/tms/BgManage/Defalut.aspx", [](const httplib::Request& q, httplib::Response& r) {
         std::string kind = int_param(q, "type", 0) == 3 ? "预订车辆" : "预订货物";
-        r.set_content(page("在线预订",
-                           "<h1>" + kind + "</h1><table><tr><td>发布者</td><td>" +
-                               std::to_string(int_param(q, "uid", 0)) + "</td></tr><tr><td>信息编号</td><td>" +
-                               std::to_string(int_param(q, "gid", 0)) + "</td></tr><tr><td>会员编号</td><td>" +
-                               std::to_string(int_param(q, "cid", 0)) +
-                               "</td></tr></table><p>演示页面：预订已记录，请与发布者电话确认。</p>"),
-                      kHtml);
+        r.set_content(
+            page(
+                "在线预订",
+                "<h1>" + kind + "</h1><table><tr><td>发布者</td><td>" +
+                    std::to_string(int_param(q, "uid", 0)) + "</td></tr><tr><td>信息编号</td><td>" +
+                    std::to_string(int_param(q, "gid", 0)) + "</td></tr><tr><td>会员编号</td><td>" +
+                    std::to_string(int_param(q, "cid", 0)) +
+                    "</td></tr></table><p>演示页面：预订已记录，请与发布者电话确认。</p>"),
+            kHtml);
     });
 
     if (!config_.data_dir.empty()) {
@@ -314,8 +334,8 @@ void WebBackend::add_routes() {
         return doc;
     };
     s.Post("/admin/offline", admin([this, reached](const httplib::Request& q) {
-               return reached(info_.push_offline(q.get_param_value("account"),
-                                                 q.get_param_value("reason")));
+               return reached(
+                   info_.push_offline(q.get_param_value("account"), q.get_param_value("reason")));
            }));
     s.Post("/admin/notice", admin([this, reached](const httplib::Request& q) {
                return reached(info_.push_notice(q.get_param_value("account"),
@@ -355,7 +375,8 @@ void WebBackend::add_routes() {
               doc["notices"] = static_cast<Json::UInt64>(st.notices);
               doc["published"] = static_cast<Json::UInt64>(st.published);
               doc["delivered"] = static_cast<Json::UInt64>(st.delivered);
-              doc["closed_for_misbehaviour"] = static_cast<Json::UInt64>(st.closed_for_misbehaviour);
+              doc["closed_for_misbehaviour"] =
+                  static_cast<Json::UInt64>(st.closed_for_misbehaviour);
               doc["probes_answered"] = static_cast<Json::UInt64>(st.probes_answered);
               doc["reports"] = static_cast<Json::UInt64>(reports_.load());
               return doc;

@@ -19,14 +19,14 @@ class InfoServer;
 
 struct WebBackendConfig {
     std::string bind_address = "127.0.0.1";
-    std::uint16_t port = 8888;  // 0 picks a free port
-    std::string data_dir;       // crash reports and "/syslog/" downloads; empty: none kept
+    std::uint16_t port = 8888;         // 0 picks a free port
+    std::string data_dir;              // crash reports and "/syslog/" downloads; empty: none kept
     std::int32_t update_vercode = 66;  // 66: the client is up to date
     std::size_t max_report_bytes = 32 * 1024 * 1024;
 };
 
 class WebBackend {
-public:
+  public:
     // `info` receives the administration requests; it must outlive this object.
     WebBackend(WebBackendConfig config, InfoServer& info);
     ~WebBackend();
@@ -39,7 +39,7 @@ public:
     std::uint16_t port() const { return port_; }
     std::uint64_t reports_received() const { return reports_.load(); }
 
-private:
+  private:
     void add_routes();
     std::string base_url() const;
 

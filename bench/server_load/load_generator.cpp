@@ -6,13 +6,12 @@
 //   kemo-server-load --port P --server-pid PID [--sessions 500] [--cities 20] [--seconds 10]
 
 #include <arpa/inet.h>
+#include <json/json.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <json/json.h>
 
 #include <chrono>
 #include <cstdio>
@@ -96,7 +95,7 @@ struct Session {
 };
 
 class Load {
-public:
+  public:
     explicit Load(Options o) : o_(std::move(o)) {}
 
     int run() {
@@ -147,13 +146,14 @@ public:
             "sessions=%d cities=%d seconds=%.1f delivered=%llu delivered_per_s=%.0f "
             "server_cpu_s=%.2f server_cpu_ms_per_10k=%.1f\n",
             o_.sessions, o_.cities, elapsed, static_cast<unsigned long long>(delivered),
-            double(delivered) / elapsed, cpu, delivered ? cpu * 1000.0 * 10000.0 / double(delivered) : 0.0);
+            double(delivered) / elapsed, cpu,
+            delivered ? cpu * 1000.0 * 10000.0 / double(delivered) : 0.0);
         for (Session& s : sessions_) ::close(s.fd);
         ::close(epoll_);
         return 0;
     }
 
-private:
+  private:
     std::uint64_t total() const {
         std::uint64_t n = 0;
         for (const Session& s : sessions_) n += s.frames;
@@ -203,7 +203,8 @@ private:
                     const auto city = kemo::NoticeGenerator::kBusyCities[static_cast<std::size_t>(
                         s.index % o_.cities)];
                     s.calls->add_parameter(kemo::cgcParameter("City", std::string(city)));
-                    s.calls->add_parameter(kemo::cgcParameter("CityID", catalogue_.get_city_id(city)));
+                    s.calls->add_parameter(
+                        kemo::cgcParameter("CityID", catalogue_.get_city_id(city)));
                     s.calls->add_parameter(kemo::cgcParameter("Type", 0));
                     call(s, "CityChange", 3);
                 } else if (m.get_sign() == 3) {
@@ -229,14 +230,22 @@ int main(int argc, char** argv) {
     try {
         for (int i = 1; i + 1 < argc; i += 2) {
             std::string option = argv[i], value = argv[i + 1];
-            if (option == "--host") o.host = value;
-            else if (option == "--port") o.port = std::stoi(value);
-            else if (option == "--sessions") o.sessions = std::stoi(value);
-            else if (option == "--cities") o.cities = std::min(20, std::max(1, std::stoi(value)));
-            else if (option == "--seconds") o.seconds = std::min(120.0, std::stod(value));
-            else if (option == "--server-pid") o.server_pid = std::stoi(value);
-            else if (option == "--write-accounts") o.write_accounts = value;
-            else throw std::invalid_argument("unknown option " + option);
+            if (option == "--host")
+                o.host = value;
+            else if (option == "--port")
+                o.port = std::stoi(value);
+            else if (option == "--sessions")
+                o.sessions = std::stoi(value);
+            else if (option == "--cities")
+                o.cities = std::min(20, std::max(1, std::stoi(value)));
+            else if (option == "--seconds")
+                o.seconds = std::min(120.0, std::stod(value));
+            else if (option == "--server-pid")
+                o.server_pid = std::stoi(value);
+            else if (option == "--write-accounts")
+                o.write_accounts = value;
+            else
+                throw std::invalid_argument("unknown option " + option);
         }
         if (!o.write_accounts.empty()) {
             write_accounts(o);

@@ -14,7 +14,7 @@ namespace {
 using Params = std::vector<std::tuple<std::string, std::string, std::string>>;
 
 class InfoServerTest : public ::testing::Test {
-protected:
+  protected:
     std::int32_t publish(const std::string& account, std::int32_t type, const std::string& city,
                          const std::string& message, const std::string& from = "") {
         auto id = server.info().publish_as(account, type, city, from, message, "13900000000");
@@ -32,8 +32,8 @@ TEST_F(InfoServerTest, LoginAnswersEachOutcome) {
         std::int32_t result;
     };
     const Case cases[] = {
-        {"demo", "demo123", 0},   {"DEMO", "demo123", 0},   // names ignore ASCII case
-        {"demo", "Demo123", 11},  {"nobody", "demo123", 11},
+        {"demo", "demo123", 0},    {"DEMO", "demo123", 0},  // names ignore ASCII case
+        {"demo", "Demo123", 11},   {"nobody", "demo123", 11},
         {"locked", "demo123", 12}, {"locked", "wrong", 11},  // no hint that the name exists
         {"", "demo123", -1},
     };
@@ -41,8 +41,10 @@ TEST_F(InfoServerTest, LoginAnswersEachOutcome) {
         RawSession s(server.sotp_port());
         s.open();
         s.call("AccRegister", 1,
-               {{"Account", "string", c.account}, {"Password", "string", c.password},
-                {"ClientType", "int", "0"}, {"VerCode", "int", "49"}});
+               {{"Account", "string", c.account},
+                {"Password", "string", c.password},
+                {"ClientType", "int", "0"},
+                {"VerCode", "int", "49"}});
         auto answer = s.next_sign(1);
         ASSERT_TRUE(answer) << c.account;
         EXPECT_EQ(answer->parsed->get_result(), c.result) << c.account << "/" << c.password;
@@ -152,7 +154,7 @@ TEST_F(InfoServerTest, TypeFilterOfTheStream) {
 }
 
 class SearchTest : public InfoServerTest {
-protected:
+  protected:
     void SetUp() override {
         publish("", 1, "杭州", "杭州到长沙，冷藏车，鲜肉20吨");
         publish("", 2, "北京", "冷藏车一辆，北京回上海");
@@ -172,22 +174,29 @@ TEST_F(SearchTest, MatchesAreaCodeListsKeywordAlternativesAndWords) {
         int count;
     };
     const Case cases[] = {
-        {"0571,010", "冷藏车", "", 0, 2},  {"0571", "", "", 0, 3},
-        {"571", "", "", 0, 3},            // codes compare as numbers
-        {"", "冷藏车", "", 0, 3},         {"", "冷藏车", "", 1, 2},
-        {"", "冷藏车", "", 2, 1},         {"", "冷藏车", "鲜肉", 0, 1},
-        {"", "", "冷藏车+北京", 0, 1},    {"", "", "冷藏车+广州", 0, 0},
-        {"0351", "高栏车|鲜肉", "", 0, 0}, {"0571", "高栏车|鲜肉", "", 0, 2},
-        {"0514", "", "", 0, 1},           // the departure city counts, town and all
+        {"0571,010", "冷藏车", "", 0, 2},
+        {"0571", "", "", 0, 3},
+        {"571", "", "", 0, 3},  // codes compare as numbers
+        {"", "冷藏车", "", 0, 3},
+        {"", "冷藏车", "", 1, 2},
+        {"", "冷藏车", "", 2, 1},
+        {"", "冷藏车", "鲜肉", 0, 1},
+        {"", "", "冷藏车+北京", 0, 1},
+        {"", "", "冷藏车+广州", 0, 0},
+        {"0351", "高栏车|鲜肉", "", 0, 0},
+        {"0571", "高栏车|鲜肉", "", 0, 2},
+        {"0514", "", "", 0, 1},             // the departure city counts, town and all
         {"0571", "冷藏车|公告", "", 0, 2},  // the service's notices answer every search
-        {"", "冷藏车|", "", 0, 3},         // empty alternatives are ignored
+        {"", "冷藏车|", "", 0, 3},          // empty alternatives are ignored
     };
     RawSession s(server.sotp_port());
     ASSERT_EQ(s.login("demo"), 0);
     for (const Case& c : cases) {
         s.call("SearchMsg", 6,
-               {{"FromCity", "string", c.from_city}, {"KeyWord1", "string", c.key1},
-                {"KeyWord2", "string", c.key2}, {"MsgType", "int", std::to_string(c.type)}});
+               {{"FromCity", "string", c.from_city},
+                {"KeyWord1", "string", c.key1},
+                {"KeyWord2", "string", c.key2},
+                {"MsgType", "int", std::to_string(c.type)}});
         auto answer = s.next_sign(6);
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->parsed->get_int("MsgCount"), c.count)
@@ -253,9 +262,12 @@ TEST_F(InfoServerTest, LiveNoticesReachEveryFollowerOfTheirCity) {
 }
 
 TEST_F(InfoServerTest, PublishingResults) {
-    const Params notice = {{"Type", "int", "1"},           {"CityID", "int", "571"},
-                           {"SendToCity", "string", "杭州"}, {"StartCity", "string", "杭州"},
-                           {"Msg", "string", "杭州到上海，10吨"}, {"Tel", "string", "13800000000"}};
+    const Params notice = {{"Type", "int", "1"},
+                           {"CityID", "int", "571"},
+                           {"SendToCity", "string", "杭州"},
+                           {"StartCity", "string", "杭州"},
+                           {"Msg", "string", "杭州到上海，10吨"},
+                           {"Tel", "string", "13800000000"}};
     auto result = [](RawSession& s, const char* api, std::int32_t sign, const Params& p) {
         s.call(api, sign, p);
         auto answer = s.next_sign(sign);
@@ -351,8 +363,9 @@ TEST_F(InfoServerTest, SessionAnswers) {
 
     // The session-less form is accepted and answered with the call's Cid.
     RawSession bare(server.sotp_port());
-    bare.send_text("CALL SOTP/2.0\nApp: Logistics\nUa: ;pwd=;enc=\nCid: 9\nSign: 1\nApi: AccRegister\n"
-                   "Pv: Account;pt=string;pl=4\ndemo\nPv: Password;pt=string;pl=7\ndemo123\n");
+    bare.send_text(
+        "CALL SOTP/2.0\nApp: Logistics\nUa: ;pwd=;enc=\nCid: 9\nSign: 1\nApi: AccRegister\n"
+        "Pv: Account;pt=string;pl=4\ndemo\nPv: Password;pt=string;pl=7\ndemo123\n");
     auto login = bare.next_sign(1);
     ASSERT_TRUE(login);
     EXPECT_EQ(login->parsed->get_result(), 0);
@@ -364,7 +377,8 @@ TEST(InfoServerPersistence, NoticesSurviveARestartWithADataFolder) {
     std::int32_t id = 0;
     {
         TestServer first(dir.path());
-        ASSERT_TRUE(first.info().publish_as("nantong", 1, "南通", "", "南通到上海，5吨", "13900000001"));
+        ASSERT_TRUE(
+            first.info().publish_as("nantong", 1, "南通", "", "南通到上海，5吨", "13900000001"));
         auto second = first.info().publish_as("", 2, "南通", "", "南通车源", "13900000002");
         ASSERT_TRUE(second);
         id = *second - 100000000;

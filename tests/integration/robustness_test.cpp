@@ -1,8 +1,7 @@
 // Hostile and broken peers: each is closed, and nobody else notices.
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -22,7 +21,8 @@ std::string frame_with_length(std::uint32_t n, const std::string& rest) {
 
 TEST(Robustness, EachBrokenPeerIsClosedAloneAndOthersGoOn) {
     TestServer server;
-    const std::int32_t global = *server.info().publish_as("", 1, "杭州", "", "杭州货源", "13900000003");
+    const std::int32_t global =
+        *server.info().publish_as("", 1, "杭州", "", "杭州货源", "13900000003");
     TestClient good(server.sotp_port(), "demo");
     ASSERT_TRUE(good->CityChange("杭州", 0));
     good.wait_sign(3);

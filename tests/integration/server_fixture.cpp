@@ -1,12 +1,11 @@
 #include "server_fixture.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -90,7 +89,8 @@ std::optional<RawMessage> RawSession::next(std::chrono::milliseconds timeout) {
     }
 }
 
-std::optional<RawMessage> RawSession::next_sign(std::int32_t sign, std::chrono::milliseconds timeout) {
+std::optional<RawMessage> RawSession::next_sign(std::int32_t sign,
+                                                std::chrono::milliseconds timeout) {
     for (;;) {
         auto m = next(timeout);
         if (!m || (m->parsed->is_call_message() && m->parsed->get_sign() == sign)) return m;
@@ -120,8 +120,9 @@ std::string RawSession::open() {
     return sid_;
 }
 
-void RawSession::call(const std::string& api, std::int32_t sign,
-                      const std::vector<std::tuple<std::string, std::string, std::string>>& params) {
+void RawSession::call(
+    const std::string& api, std::int32_t sign,
+    const std::vector<std::tuple<std::string, std::string, std::string>>& params) {
     std::string text = "CALL SOTP/2.0\nSid: " + sid_ + "\nCid: " + std::to_string(++cid_) +
                        "\nSign: " + std::to_string(sign) + "\nApi: " + api + "\n";
     for (const auto& [name, type, value] : params) {
@@ -134,8 +135,10 @@ void RawSession::call(const std::string& api, std::int32_t sign,
 std::int32_t RawSession::login(const std::string& account, const std::string& password) {
     if (sid_.empty()) open();
     call("AccRegister", 1,
-         {{"Account", "string", account}, {"Password", "string", password},
-          {"ClientType", "int", "0"}, {"VerCode", "int", "49"}});
+         {{"Account", "string", account},
+          {"Password", "string", password},
+          {"ClientType", "int", "0"},
+          {"VerCode", "int", "49"}});
     auto m = next_sign(1);
     if (!m) throw std::runtime_error("no login answer");
     return m->parsed->get_result();
@@ -199,7 +202,8 @@ std::function<bool(const Seen&)> sign_is(std::int32_t sign) {
     return [sign](const Seen& s) { return !s.open && s.sign == sign; };
 }
 
-TestClient::TestClient(std::uint16_t port, const std::string& account, const std::string& password) {
+TestClient::TestClient(std::uint16_t port, const std::string& account,
+                       const std::string& password) {
     ClientSettings s;
     s.sotp_port = port;
     s.probing = false;

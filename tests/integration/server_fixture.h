@@ -26,18 +26,18 @@ using namespace std::chrono_literals;
 
 // A temporary folder, removed with everything in it.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
 // The server with the shipped accounts, no generated notices, on free ports.
 class TestServer {
-public:
+  public:
     explicit TestServer(std::string data_dir = "", int history = 0);
     ~TestServer();
     DevServer& server() { return *server_; }
@@ -46,7 +46,7 @@ public:
     std::uint16_t probe_port() const { return server_->probe_port(); }
     std::uint16_t http_port() const { return server_->http_port(); }
 
-private:
+  private:
     std::unique_ptr<DevServer> server_;
 };
 
@@ -58,7 +58,7 @@ struct RawMessage {
 
 // A blocking SOTP connection that speaks frames directly.
 class RawSession {
-public:
+  public:
     explicit RawSession(std::uint16_t port);
     ~RawSession();
 
@@ -80,7 +80,7 @@ public:
 
     const std::string& sid() const { return sid_; }
 
-private:
+  private:
     int fd_ = -1;
     const CCrypter crypter_;
     FrameReader reader_;
@@ -99,7 +99,7 @@ struct Seen {
 };
 
 class RecordingHandler : public CgcClientHandler {
-public:
+  public:
     void on_message(const IResponse& m) override;
     // Waits until `count` messages that `match` accepts were seen; returns them in order.
     std::vector<Seen> wait_for(const std::function<bool(const Seen&)>& match, std::size_t count = 1,
@@ -107,7 +107,7 @@ public:
     std::vector<Seen> seen();
     void clear();
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable cv_;
     std::vector<Seen> seen_;
@@ -115,8 +115,9 @@ private:
 
 // A client object connected to the test server and logged in.
 class TestClient {
-public:
-    TestClient(std::uint16_t port, const std::string& account, const std::string& password = "demo123");
+  public:
+    TestClient(std::uint16_t port, const std::string& account,
+               const std::string& password = "demo123");
     ~TestClient();
     CgcBaseClient& operator*() { return *client_; }
     CgcBaseClient* operator->() { return client_.get(); }
@@ -124,7 +125,7 @@ public:
     // Waits for a message of that Sign (the n-th one when count > 1).
     Seen wait_sign(std::int32_t sign, std::size_t count = 1);
 
-private:
+  private:
     RecordingHandler handler_;
     std::unique_ptr<CgcBaseClient> client_;
 };

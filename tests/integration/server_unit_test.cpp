@@ -29,7 +29,9 @@ TEST(PasswordHash, VerifiesOnlyTheRightPassword) {
     for (const char* wrong : {"", "demo12", "demo1234", "DEMO123"}) {
         EXPECT_FALSE(PasswordHash::verify(wrong, stored)) << wrong;
     }
-    const char* malformed[] = {"", "demo123", "pbkdf2-sha256$1000$00$",
+    const char* malformed[] = {"",
+                               "demo123",
+                               "pbkdf2-sha256$1000$00$",
                                "md5$1000$0011$00112233445566778899aabbccddeeff",
                                "pbkdf2-sha256$0$0011$00112233445566778899aabbccddeeff",
                                "pbkdf2-sha256$99999999999$0011$00112233445566778899aabbccddeeff",
@@ -43,12 +45,17 @@ TEST(AccountStore, ShippedAccountsCoverTheDemoCases) {
         const char* name;
         const char* reference_city;
     };
-    for (Expect e : {Expect{"demo", "杭州"}, {"demo2", "杭州"}, {"changsha", "长沙"},
-                     {"yangzhou", "扬州"}, {"taiyuan", "太原"}, {"nantong", "南通"}}) {
+    for (Expect e : {Expect{"demo", "杭州"},
+                     {"demo2", "杭州"},
+                     {"changsha", "长沙"},
+                     {"yangzhou", "扬州"},
+                     {"taiyuan", "太原"},
+                     {"nantong", "南通"}}) {
         auto i = store.find(e.name);
         ASSERT_TRUE(i) << e.name;
         const Account& a = store.at(*i);
-        std::string reference = a.field("CreateCity").empty() ? a.field("City") : a.field("CreateCity");
+        std::string reference =
+            a.field("CreateCity").empty() ? a.field("City") : a.field("CreateCity");
         EXPECT_EQ(reference, e.reference_city) << e.name;
         EXPECT_TRUE(PasswordHash::verify("demo123", a.password_hash)) << e.name;
     }
@@ -79,7 +86,8 @@ TEST(AccountStore, RejectsBrokenFilesWithAReason) {
         {"[{\"Account\":\"a\"," + hash + ",\"UserID\":1},{\"Account\":\"A\"," + hash +
              ",\"UserID\":2}]",
          "duplicate name"},
-        {"[{\"Account\":\"a\"," + hash + ",\"UserID\":1,\"SecondLogin\":\"maybe\"}]", "SecondLogin"},
+        {"[{\"Account\":\"a\"," + hash + ",\"UserID\":1,\"SecondLogin\":\"maybe\"}]",
+         "SecondLogin"},
     };
     for (const Case& c : cases) {
         try {
@@ -99,7 +107,8 @@ TEST(MessageWriter, WritesTheAnswerFormInNameOrderWithGbkLengths) {
               "CALL SOTP/2.0 0\nCid: 7\nSign: 13\n"
               "Pv: ID;pt=int;pl=1\n5\n"
               "Pv: Message;pt=string;pl=3\na\nb\n"
-              "Pv: Phone;pt=string;pl=11\n" + utf8_to_gbk("电话 0571-1").text + "\n");
+              "Pv: Phone;pt=string;pl=11\n" +
+                  utf8_to_gbk("电话 0571-1").text + "\n");
     CPPSotp2 parsed;
     ASSERT_TRUE(parsed.parse(text));
     EXPECT_EQ(parsed.get_sign(), 13);
@@ -107,7 +116,8 @@ TEST(MessageWriter, WritesTheAnswerFormInNameOrderWithGbkLengths) {
     EXPECT_EQ(parsed.get_string("Message"), "a\nb");
     EXPECT_EQ(parsed.get_int("ID"), 5);
 
-    EXPECT_EQ(MessageWriter::session_answer("OPEN", 0, 1, "7f3a"), "OPEN SOTP/2.0 0\nCid: 1\nSid: 7f3a\n");
+    EXPECT_EQ(MessageWriter::session_answer("OPEN", 0, 1, "7f3a"),
+              "OPEN SOTP/2.0 0\nCid: 1\nSid: 7f3a\n");
     CPPSotp2 expired;
     ASSERT_TRUE(expired.parse(MessageWriter::session_answer("ACTIVE", -103, 4, "")));
     EXPECT_EQ(expired.get_result(), -103);
@@ -154,14 +164,21 @@ TEST(NoticeQuery, MatchesByKindCityTypeAndWords) {
          notice(571, 1, "", "x", 0, "已删除"), false},
         {"traded stays", NoticeQuery::city(571, 0), notice(571, 1, "", "x", 0, "已成交"), true},
         {"nationwide", NoticeQuery::search("", "", "", 0), notice(10, 1, "010", "x"), true},
-        {"departure code", NoticeQuery::search("0514,010", "", "", 0), notice(571, 1, "0514", "x"), true},
+        {"departure code", NoticeQuery::search("0514,010", "", "", 0), notice(571, 1, "0514", "x"),
+         true},
         {"stream code", NoticeQuery::search("0571", "", "", 0), notice(571, 1, "0514", "x"), true},
-        {"neither code", NoticeQuery::search("0351", "", "", 0), notice(571, 1, "0514", "x"), false},
-        {"an alternative", NoticeQuery::search("", "钢材|木材", "", 0), notice(1, 1, "", "木材10吨"), true},
-        {"no alternative", NoticeQuery::search("", "钢材|木材", "", 0), notice(1, 1, "", "水泥"), false},
-        {"all words", NoticeQuery::search("", "", "高栏+13米", 0), notice(1, 2, "", "13米高栏车"), true},
-        {"a word missing", NoticeQuery::search("", "", "高栏+13米", 0), notice(1, 2, "", "高栏车"), false},
-        {"ASCII case folded", NoticeQuery::search("", "abc", "", 0), notice(1, 1, "", "xABCx"), true},
+        {"neither code", NoticeQuery::search("0351", "", "", 0), notice(571, 1, "0514", "x"),
+         false},
+        {"an alternative", NoticeQuery::search("", "钢材|木材", "", 0),
+         notice(1, 1, "", "木材10吨"), true},
+        {"no alternative", NoticeQuery::search("", "钢材|木材", "", 0), notice(1, 1, "", "水泥"),
+         false},
+        {"all words", NoticeQuery::search("", "", "高栏+13米", 0), notice(1, 2, "", "13米高栏车"),
+         true},
+        {"a word missing", NoticeQuery::search("", "", "高栏+13米", 0), notice(1, 2, "", "高栏车"),
+         false},
+        {"ASCII case folded", NoticeQuery::search("", "abc", "", 0), notice(1, 1, "", "xABCx"),
+         true},
         {"mine", NoticeQuery::mine(9), notice(1, 1, "", "x", 9, "已删除"), true},
         {"not mine", NoticeQuery::mine(9), notice(1, 1, "", "x", 8), false},
         {"nobody's is nobody's", NoticeQuery::mine(0), notice(1, 1, "", "x", 0), false},
@@ -179,7 +196,8 @@ TEST(NoticeStore, SelectsNewestFirstWithinTheMemoryLimit) {
     EXPECT_EQ(store.find(4)->message, "n3");
     EXPECT_EQ(store.find_global(Notice::kGlobalIdBase + 8)->message, "n7");
     EXPECT_EQ(store.select(NoticeQuery::city(571, 0)), (std::vector<std::int32_t>{8, 6, 4}));
-    EXPECT_EQ(store.select(NoticeQuery::search("", "", "", 0)), (std::vector<std::int32_t>{8, 7, 6, 5, 4}));
+    EXPECT_EQ(store.select(NoticeQuery::search("", "", "", 0)),
+              (std::vector<std::int32_t>{8, 7, 6, 5, 4}));
 }
 
 TEST(NoticeGenerator, SameSeedSameNoticesAllWellFormed) {
@@ -210,17 +228,20 @@ TEST(NoticeGenerator, SameSeedSameNoticesAllWellFormed) {
 }
 
 TEST(ServerOptions, ParsesTheCommandLine) {
-    ServerOptions o = ServerOptions::parse({"--bind", "0.0.0.0", "--sotp-port", "0", "--rate", "2.5",
-                                            "--seed", "9", "--data", "/tmp/x"});
+    ServerOptions o = ServerOptions::parse({"--bind", "0.0.0.0", "--sotp-port", "0", "--rate",
+                                            "2.5", "--seed", "9", "--data", "/tmp/x"});
     EXPECT_EQ(o.bind_address, "0.0.0.0");
     EXPECT_EQ(o.sotp_port, 0);
     EXPECT_EQ(o.probe_port, 6299);
     EXPECT_EQ(o.http_port, 8888);
     EXPECT_DOUBLE_EQ(o.rate, 2.5);
     EXPECT_EQ(o.seed, 9u);
-    for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
-             {"--sotp-port", "65536"}, {"--rate", "-1"}, {"--seed"}, {"--frobnicate", "1"},
-             {"--http-port", "8x"}}) {
+    for (std::vector<std::string> bad :
+         std::vector<std::vector<std::string>>{{"--sotp-port", "65536"},
+                                               {"--rate", "-1"},
+                                               {"--seed"},
+                                               {"--frobnicate", "1"},
+                                               {"--http-port", "8x"}}) {
         EXPECT_THROW(ServerOptions::parse(bad), std::invalid_argument) << bad[0];
     }
 }

@@ -22,7 +22,7 @@ Json::Value parse_json(const std::string& body) {
 }
 
 class WebBackendTest : public ::testing::Test {
-protected:
+  protected:
     WebBackendTest() : server(dir.path()), http("127.0.0.1", server.http_port()) {}
 
     httplib::Result get(const std::string& path) { return http.Get(path.c_str()); }
@@ -48,7 +48,8 @@ TEST_F(WebBackendTest, SideServicesServeTheirDocuments) {
         titles.insert(app["text"].asString());
         EXPECT_NE(app["url"].asString().find("KEMO_USERNAME"), std::string::npos);
     }
-    for (const char* t : {"三证查询", "网上车库", "我的车队", "专线查询"}) EXPECT_TRUE(titles.contains(t)) << t;
+    for (const char* t : {"三证查询", "网上车库", "我的车队", "专线查询"})
+        EXPECT_TRUE(titles.contains(t)) << t;
 
     auto ads = parse_json(get("/GetADTextv2.aspx?ver=2&" + query)->body);
     EXPECT_EQ(ads["MainTitle"].asString(), "杭州物流信息交易中心");
@@ -114,15 +115,18 @@ TEST_F(WebBackendTest, CrashReportsAreStoredUnderTheDataFolder) {
         EXPECT_EQ(stored, dump);
     }
     EXPECT_EQ(dumps, 1);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()).parent_path() / "KemoClient.dmp"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()).parent_path() /
+                                         "KemoClient.dmp"));
 
-    auto no_file = http.Post("/report.ashx", httplib::MultipartFormDataItems{{"UserName", "x", "", ""}});
+    auto no_file =
+        http.Post("/report.ashx", httplib::MultipartFormDataItems{{"UserName", "x", "", ""}});
     ASSERT_TRUE(no_file);
     EXPECT_EQ(no_file->status, 400);
 }
 
 TEST_F(WebBackendTest, DownloadsComeFromTheSyslogFolderOnly) {
-    std::ofstream(std::filesystem::path(dir.path()) / "syslog" / "libwef.dll", std::ios::binary) << "WEF";
+    std::ofstream(std::filesystem::path(dir.path()) / "syslog" / "libwef.dll", std::ios::binary)
+        << "WEF";
     auto r = get("/syslog/libwef.dll");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
@@ -138,9 +142,9 @@ TEST_F(WebBackendTest, AdministrationReachesTheSessions) {
     ASSERT_TRUE(c->CityChange("杭州", 0));
     c.wait_sign(3);
 
-    auto notice = http.Post("/admin/notice", httplib::Params{{"account", "demo"},
-                                                            {"title", "系统通知"},
-                                                            {"content", "今晚十点维护"}});
+    auto notice = http.Post(
+        "/admin/notice",
+        httplib::Params{{"account", "demo"}, {"title", "系统通知"}, {"content", "今晚十点维护"}});
     ASSERT_TRUE(notice);
     EXPECT_EQ(parse_json(notice->body)["sessions"].asInt(), 1);
     Seen popup = c.wait_sign(16);
@@ -148,16 +152,18 @@ TEST_F(WebBackendTest, AdministrationReachesTheSessions) {
     EXPECT_EQ(popup.content, "今晚十点维护");
 
     auto published = http.Post("/admin/publish", httplib::Params{{"account", "demo2"},
-                                                                {"city", "杭州"},
-                                                                {"type", "2"},
-                                                                {"message", "9.6米高栏车求货"},
-                                                                {"phone", "13700000000"}});
+                                                                 {"city", "杭州"},
+                                                                 {"type", "2"},
+                                                                 {"message", "9.6米高栏车求货"},
+                                                                 {"phone", "13700000000"}});
     ASSERT_TRUE(published);
     EXPECT_TRUE(parse_json(published->body)["GlobalID"].isInt());
     Seen live = c.wait_sign(10);
     EXPECT_EQ(live.message, "9.6米高栏车求货");
     EXPECT_EQ(live.user_id, 1002);
-    EXPECT_EQ(http.Post("/admin/publish", httplib::Params{{"city", "无此城"}, {"message", "x"}})->status, 400);
+    EXPECT_EQ(
+        http.Post("/admin/publish", httplib::Params{{"city", "无此城"}, {"message", "x"}})->status,
+        400);
 
     // Dropping every connection: the client reconnects and logs in again by itself.
     ASSERT_TRUE(http.Post("/admin/drop", httplib::Params{}));
@@ -166,11 +172,13 @@ TEST_F(WebBackendTest, AdministrationReachesTheSessions) {
     ASSERT_TRUE(http.Post("/admin/elsewhere", httplib::Params{{"account", "demo"}}));
     c.wait_sign(14);
     // Logged out now: a reason reaches nobody.
-    auto offline = http.Post("/admin/offline", httplib::Params{{"account", "demo"}, {"reason", "x"}});
+    auto offline =
+        http.Post("/admin/offline", httplib::Params{{"account", "demo"}, {"reason", "x"}});
     EXPECT_EQ(parse_json(offline->body)["sessions"].asInt(), 0);
 
     TestClient d(server.sotp_port(), "demo2");
-    offline = http.Post("/admin/offline", httplib::Params{{"account", "demo2"}, {"reason", "帐号到期"}});
+    offline =
+        http.Post("/admin/offline", httplib::Params{{"account", "demo2"}, {"reason", "帐号到期"}});
     EXPECT_EQ(parse_json(offline->body)["sessions"].asInt(), 1);
     EXPECT_EQ(d.wait_sign(15).reason, "帐号到期");
 
