@@ -92,7 +92,15 @@ WebBackend::WebBackend(WebBackendConfig config, InfoServer& info)
 
 WebBackend::~WebBackend() { stop(); }
 
-std::string WebBackend::base_url() const {
+std::string WebBackend::base_url(const httplib::Request& request) const {
+    // Links point back the way the client came (the bound address may be 0.0.0.0); a Host
+    // header with anything but host-name characters is ignored.
+    const std::string host = request.get_header_value("Host");
+    const bool plain = !host.empty() && host.size() < 256 &&
+                       host.find_first_not_of(
+                           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                           "0123456789.-:[]") == std::string::npos;
+    if (plain) return "http://" + host;
     return "http://" + config_.bind_address + ":" + std::to_string(port_);
 }
 
@@ -137,8 +145,8 @@ void WebBackend::add_routes() {
         r.set_content(kLoginLogo, "text/plain");
     });
 
-    s.Get("/GetMyAppText.aspx", [this](const httplib::Request&, httplib::Response& r) {
-        const std::string base = base_url();
+    s.Get("/GetMyAppText.aspx", [this](const httplib::Request& q, httplib::Response& r) {
+        const std::string base = base_url(q);
         struct App {
             int id;
             const char* text;
@@ -189,9 +197,9 @@ void WebBackend::add_routes() {
             ads.append(item);
         };
         add("top", "诚信经营，安全运输——发布信息请留真实电话", "", 0xFFFF0000);
-        add("top", "货运保险新上线，一单起保", base_url() + "/apps/insurance.aspx", 0xFF1E6FD9);
+        add("top", "货运保险新上线，一单起保", base_url(q) + "/apps/insurance.aspx", 0xFF1E6FD9);
         add("footer", "客服热线：400-800-1234（8:00-20:00）", "", 0xFF333333);
-        add("footer", "查看诚信评价规则", base_url() + "/UserTrust/trustDemo.aspx?uid=0",
+        add("footer", "查看诚信评价规则", base_url(q) + "/UserTrust/trustDemo.aspx?uid=0",
             0xFF008080);
         doc["TextAD"] = ads;
         reply_json(r, doc);
@@ -229,13 +237,13 @@ void WebBackend::add_routes() {
             kHtml);
     });
 
-    s.Get("/Update.aspx", [this](const httplib::Request&, httplib::Response& r) {
+    s.Get("/Update.aspx", [this](const httplib::Request& q, httplib::Response& r) {
         Json::Value doc;
         doc["VerCode"] = config_.update_vercode;
         doc["VerName"] = config_.update_vercode > 66
                              ? "1.0.6." + std::to_string(config_.update_vercode - 61)
                              : std::string("1.0.6.5");
-        doc["url"] = base_url() + "/syslog/kemoupdate.exe";
+        doc["url"] = base_url(q) + "/syslog/kemoupdate.exe";
         doc["isimm"] = 0;
         reply_json(r, doc);
     });

@@ -11,7 +11,8 @@
 
 namespace httplib {
 class Server;
-}
+struct Request;
+}  // namespace httplib
 
 namespace kemo {
 
@@ -41,7 +42,7 @@ class WebBackend {
 
   private:
     void add_routes();
-    std::string base_url() const;
+    std::string base_url(const httplib::Request& request) const;
 
     WebBackendConfig config_;
     InfoServer& info_;

@@ -47,6 +47,10 @@ TEST_F(WebBackendTest, SideServicesServeTheirDocuments) {
         EXPECT_TRUE(app["id"].isInt());
         titles.insert(app["text"].asString());
         EXPECT_NE(app["url"].asString().find("KEMO_USERNAME"), std::string::npos);
+        // Links lead back to the address the client used.
+        EXPECT_EQ(app["url"].asString().rfind(
+                      "http://127.0.0.1:" + std::to_string(server.http_port()) + "/apps/", 0),
+                  0u);
     }
     for (const char* t : {"三证查询", "网上车库", "我的车队", "专线查询"})
         EXPECT_TRUE(titles.contains(t)) << t;
