@@ -18,21 +18,22 @@ class AppEvent : public QEvent {
     static QEvent::Type type();
 
     AppEvent(int code, std::intptr_t value);
-    template <typename T>
-    AppEvent(int code, std::unique_ptr<T> payload)
+    // The deleter type must be default-constructible (std::default_delete, RowRelease).
+    template <typename T, typename D>
+    AppEvent(int code, std::unique_ptr<T, D> payload)
         : AppEvent(code, reinterpret_cast<std::intptr_t>(payload.get())) {
-        payload_ = std::unique_ptr<void, void (*)(void*)>(
-            payload.release(), [](void* p) { delete static_cast<T*>(p); });
+        payload_ = std::unique_ptr<void, void (*)(void*)>(payload.release(),
+                                                          [](void* p) { D{}(static_cast<T*>(p)); });
     }
 
     int code() const { return code_; }
     std::intptr_t value() const { return value_; }
 
     // Takes the object posted with the event; nullptr when there was none or it was taken.
-    // The caller names the type it was posted with.
-    template <typename T>
-    std::unique_ptr<T> take_payload() {
-        return std::unique_ptr<T>(static_cast<T*>(payload_.release()));
+    // The caller names the type (and deleter) it was posted with.
+    template <typename T, typename D = std::default_delete<T>>
+    std::unique_ptr<T, D> take_payload() {
+        return std::unique_ptr<T, D>(static_cast<T*>(payload_.release()));
     }
 
   private:
@@ -50,8 +51,8 @@ void post_app_event_object(QObject* target, AppEvent* event);
 
 // Posts (code, object): the object's address is the value, and the event owns the object
 // until a handler takes it.
-template <typename T>
-void post_app_event(QObject* target, int code, std::unique_ptr<T> payload) {
+template <typename T, typename D>
+void post_app_event(QObject* target, int code, std::unique_ptr<T, D> payload) {
     post_app_event_object(target, new AppEvent(code, std::move(payload)));
 }
 

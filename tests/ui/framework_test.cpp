@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ui/app_event.h"
+#include "ui/message_element.h"
 #include "ui/message_list.h"
 #include "ui/rich_label.h"
 #include "ui/skin_loader.h"
@@ -75,6 +76,28 @@ class FrameworkTest : public QObject {
             delete doomed;
         }
         QCOMPARE(Payload::destroyed.load(), 3);
+    }
+
+    void rows_travel_in_events() {
+        const long before = CMessageElementUI::live_count();
+        QObject window;
+        AppEventDispatcher dispatcher(&window);
+        RowPtr received;
+        dispatcher.on(
+            1001, [&](AppEvent& e) { received = e.take_payload<CMessageElementUI, RowRelease>(); });
+        std::thread dispatch_thread([&] {
+            RowPtr row = make_row();
+            row->record.Message = "实时信息";
+            post_app_event(&window, 1001, std::move(row));
+            post_app_event(&window, 1000, make_row());  // not handled: released
+        });
+        dispatch_thread.join();
+        QCoreApplication::processEvents();
+        QVERIFY(received != nullptr);
+        QCOMPARE(received->record.Message, std::string("实时信息"));
+        QCOMPARE(CMessageElementUI::live_count(), before + 1);
+        received.reset();
+        QCOMPARE(CMessageElementUI::live_count(), before);
     }
 
     void main_layouts_build_with_our_controls_data() {
