@@ -34,6 +34,7 @@ constexpr std::uint64_t kWakeToken = 3;
 constexpr std::int32_t kPageLines = 30;
 constexpr std::size_t kReadBudget = 64 * 1024;  // per readiness event, so no client starves others
 constexpr std::size_t kMaxMessageBytes = 1000;  // GBK bytes of a published notice text
+constexpr std::size_t kMaxRequestPayload = 16 * 1024;
 
 // Operation Signs.
 constexpr std::int32_t kSignLogin = 1, kSignHistoryRow = 2, kSignCity = 3, kSignHistory = 4,
@@ -96,7 +97,8 @@ struct InfoServer::Connection {
     std::uint64_t id = 0;
     int fd = -1;
     std::string peer_ip;
-    FrameReader reader;
+    // Requests are at most 1,999 bytes of text; a peer announcing far more is not a client.
+    FrameReader reader{kMaxRequestPayload};
     std::string out;
     std::size_t out_offset = 0;
     bool want_write = false;
@@ -269,7 +271,17 @@ void InfoServer::accept_connections() {
         socklen_t size = sizeof peer;
         int fd = accept4(listen_fd_, reinterpret_cast<sockaddr*>(&peer), &size,
                          SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) return;  // EAGAIN, or a transient error such as EMFILE: retry next time
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of descriptors: the listener would stay ready and spin the loop.
+                // Rest it for a moment; the timers bring it back.
+                epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, listen_fd_, nullptr);
+                listener_paused_ = true;
+                listener_resume_ =
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+            }
+            return;
+        }
         if (connections_.size() >= config_.max_connections) {
             ::close(fd);
             continue;
@@ -901,6 +913,12 @@ void InfoServer::run_timers() {
         }
     }
     last_tick_ = now;
+    if (listener_paused_ && now >= listener_resume_) {
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.u64 = kListenToken;
+        listener_paused_ = epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, listen_fd_, &e) != 0;
+    }
     if (now - last_sweep_ >= std::chrono::seconds(1)) {
         last_sweep_ = now;
         for (auto& [id, c] : connections_) {

@@ -177,6 +177,8 @@ class InfoServer {
     InfoServerStats stats_;
     double owed_notices_ = 0;
     std::chrono::steady_clock::time_point last_tick_, last_sweep_, last_flush_;
+    bool listener_paused_ = false;
+    std::chrono::steady_clock::time_point listener_resume_;
 };
 
 }  // namespace kemo

@@ -42,7 +42,7 @@ TEST(Robustness, EachBrokenPeerIsClosedAloneAndOthersGoOn) {
         {"wrong start bytes", std::string("\x05\x00\x01\x04\x00\x00\x00", 7) + "abcd\x03", false},
         {"wrong end byte", wrong_end, true},
         {"hostile length", frame_with_length(0x7fffffff, "abcdefgh"), false},
-        {"length just past the bound", frame_with_length(1024 * 1024 + 1, ""), true},
+        {"length past the request bound", frame_with_length(16 * 1024 + 1, ""), true},
         {"undecipherable payload", encode_frame("abc"), true},
         {"payload with a bad trailer", encode_frame(std::string(24, '\x55')), false},
         {"not a message", seal_frame(crypter, "hello, server"), true},
