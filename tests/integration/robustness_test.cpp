@@ -66,6 +66,19 @@ TEST(Robustness, EachBrokenPeerIsClosedAloneAndOthersGoOn) {
     EXPECT_GE(server.info().stats().closed_for_misbehaviour, std::size(cases));
 }
 
+TEST(Robustness, APeerThatGoesSilentMidFrameIsClosed) {
+    InfoServerConfig config;
+    config.sotp_port = 0;
+    config.probe_port = 0;
+    config.idle_timeout = std::chrono::milliseconds(300);
+    InfoServer server(config, AccountStore{}, nullptr, nullptr);
+    server.start();
+    RawSession slow(server.sotp_port());
+    slow.send_bytes(frame_with_length(16, "half"));  // and never the rest
+    EXPECT_TRUE(slow.closed_by_server());
+    EXPECT_EQ(server.stats().connections, 0u);
+}
+
 TEST(Robustness, AFrameSplitIntoSingleBytesIsStillOneMessage) {
     TestServer server;
     RawSession s(server.sotp_port());
