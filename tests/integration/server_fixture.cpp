@@ -26,9 +26,9 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-TestServer::TestServer(std::string data_dir, int history) {
+TestServer::TestServer(std::string data_dir, int history, std::uint16_t sotp_port) {
     ServerOptions o;
-    o.sotp_port = 0;
+    o.sotp_port = sotp_port;
     o.probe_port = 0;
     o.http_port = 0;
     o.history = history;

@@ -38,7 +38,8 @@ class TempDir {
 // The server with the shipped accounts, no generated notices, on free ports.
 class TestServer {
   public:
-    explicit TestServer(std::string data_dir = "", int history = 0);
+    // `sotp_port` 0 picks a free port; a restarted server passes the port it had.
+    explicit TestServer(std::string data_dir = "", int history = 0, std::uint16_t sotp_port = 0);
     ~TestServer();
     DevServer& server() { return *server_; }
     InfoServer& info() { return server_->info(); }
