@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the four main-window layouts (skin/layouts/main_frame*.ui).
+"""Writes the main-window, login and agreement layouts (skin/layouts/*.ui).
 
 The layouts share most of their controls, so they are produced from one description here
 and committed; run this script after changing it. Standard library only.
@@ -15,6 +15,8 @@ def prop(name, kind, value):
         return f'<property name="{name}"><string>{escape(value)}</string></property>'
     if kind == "bool":
         return f'<property name="{name}"><bool>{value}</bool></property>'
+    if kind == "enum":
+        return f'<property name="{name}"><enum>{value}</enum></property>'
     if kind == "number":
         return f'<property name="{name}"><number>{value}</number></property>'
     raise ValueError(kind)
@@ -166,12 +168,57 @@ def main_frame_hn():
                                           stretch="0,1"))
 
 
-def document(name, root_layout):
+def document(name, root_layout, title="Tarvo2016"):
+    # "bg" carries the window's background (skin picture and colour); the re-login window
+    # takes its picture and colour from it.
+    bg = widget("QWidget", "bg", root_layout)
     return ('<?xml version="1.0" encoding="UTF-8"?>\n<ui version="4.0">\n'
             f'<class>{name}</class>\n'
-            + widget("QWidget", name, root_layout,
-                     props=[("windowTitle", "string", "Tarvo2016")])
+            + widget("QWidget", name, layout("QVBoxLayout", "bglayout", [bg]),
+                     props=[("windowTitle", "string", title)])
             + "\n</ui>\n")
+
+
+def check_label(name, text):
+    # Check boxes of the login window show their state in their mark-up text.
+    return label(name, "{l}{x 21}" + text + "{/l}")
+
+
+def line_edit(name, password=False):
+    props = [("echoMode", "enum", "QLineEdit::Password")] if password else []
+    return widget("QLineEdit", name, props=props)
+
+
+def login_dialog():
+    ip_panel = widget("QWidget", "ippanel", layout("QHBoxLayout", "iplayout", [
+        line_edit("ipedit"),
+        widget("QCheckBox", "onlythisip", props=[("text", "string", "只用此地址")])],
+        spacing=4), props=[("visible", "bool", "false")])
+    checks = layout("QHBoxLayout", "checklayout", [
+        check_label("savepwdchk", "记住我的帐号"), check_label("autologinchk", "自动登录"),
+        spacer("checkspacer")], spacing=8)
+    agreement = layout("QHBoxLayout", "agreementlayout", [
+        check_label("agreementchk", "已阅读并同意"), button("agreementbtn", "《用户协议》"),
+        spacer("agreementspacer"), button("showipbtn", "设置")], spacing=4)
+    top = layout("QHBoxLayout", "toplayout", [
+        widget("QLabel", "LoginLogo", props=[("text", "string", "")]), spacer("topspacer"),
+        button("closebtn", "关闭")])
+    form = layout("QVBoxLayout", "formlayout", [
+        top, widget("QLabel", "userlabel", props=[("text", "string", "帐号")]),
+        line_edit("useredit"),
+        widget("QLabel", "pwdlabel", props=[("text", "string", "密码")]),
+        line_edit("pwdedit", password=True), checks, agreement, ip_panel,
+        label("loginbtn", "{f 微软雅黑 14}{c #FFFFFF}登  录{/c}{/f}")], margins=16, spacing=6)
+    return document("LoginDialog", form, title="登录")
+
+
+def agreement_dialog():
+    body = layout("QVBoxLayout", "agreementlayout", [
+        widget("QTextBrowser", "agreement"),
+        layout("QHBoxLayout", "buttonlayout", [spacer("buttonspacer"),
+                                                button("closebtn", "关闭")])],
+        margins=8, spacing=6)
+    return document("AgreementDialog", body, title="用户协议")
 
 
 def main():
@@ -182,6 +229,8 @@ def main():
         "main_frame_SX.ui": main_frame(sx=True),
         "main_frame_YZ.ui": main_frame(yz=True),
         "main_frame_HN.ui": main_frame_hn(),
+        "logindialog.ui": login_dialog(),
+        "agreementdialog.ui": agreement_dialog(),
     }
     for name, text in files.items():
         with open(os.path.join(out, name), "w", encoding="utf-8") as f:

@@ -1,0 +1,173 @@
+#include "app/client_startup.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "clientcomm/cgc_base_client.h"
+#include "clientcomm/client_settings.h"
+#include "db/cppsqlite3_db.h"
+#include "db/local_database.h"
+#include "platform/command_line.h"
+#include "platform/deployment_settings.h"
+#include "platform/desktop_launcher.h"
+#include "platform/private_folder.h"
+#include "platform/process_control.h"
+#include "platform/shared_process_id.h"
+#include "platform/single_instance.h"
+#include "platform/user_folders.h"
+#include "platform/user_registry.h"
+#include "ui/login_dialog.h"
+#include "ui/prompter.h"
+
+namespace kemo {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kProgramName = "kemo-client";
+const QString kCaption = QStringLiteral("提示");
+
+std::string with_slash(const fs::path& folder) {
+    std::string text = folder.string();
+    if (text.empty() || text.back() != '/') text += '/';
+    return text;
+}
+
+}  // namespace
+
+std::string instance_lock_name() { return "Global.KemoClientMutex_361920"; }
+
+std::string shared_memory_name() {
+    return "KEMOCLIENT_PROCESSHANDLE_361920." + std::to_string(::getuid());
+}
+
+int run_client(int argc, char** argv) {
+    // "--config FILE" first names the deployment settings; what follows is the command line.
+    std::optional<fs::path> config;
+    std::vector<const char*> args{argc > 0 ? argv[0] : kProgramName};
+    for (int i = 1; i < argc; ++i) {
+        if (i == 1 && std::string(argv[i]) == "--config" && i + 1 < argc) {
+            config = argv[++i];
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    DeploymentSettings deployment;
+    try {
+        deployment = DeploymentSettings::load(config);
+    } catch (const ConfigError& error) {
+        std::fprintf(stderr, "kemo-client: %s\n", error.what());
+        return 2;
+    }
+
+    // 1. The session object exists before anything else.
+    configure_client(client_settings_from(deployment));
+    IClient* client = get_client();
+    if (client == nullptr) {
+        std::fprintf(stderr, "kemo-client: the session could not be created\n");
+        return 1;
+    }
+
+    // 4. Data, skin and plug-in folders.
+    const fs::path data = client_data_folder();
+    std::error_code ignored;
+    make_private_folder(data, ignored);
+    fs::create_directories(data / "Skin", ignored);
+    fs::create_directories(data / "Plugs", ignored);
+
+    // 5. The previous client's process id.
+    const std::uint32_t previous = SharedProcessId::read(shared_memory_name());
+
+    // 6. Updater mode: the updater comes with the update check; until then it has nothing
+    // to do.
+    const std::string command_line = join_command_line(int(args.size()), args.data());
+    if (updater_target(command_line)) return 0;
+
+    int qt_argc = 1;
+    char* qt_argv[] = {argv[0], nullptr};
+    QApplication app(qt_argc, qt_argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // 7. One client per user.
+    SingleInstanceLock lock(runtime_folder(), instance_lock_name());
+    if (!lock.try_lock()) {
+        if (!prompter().ask_yes_no(nullptr, kCaption,
+                                   QStringLiteral("客户端不能重复运行，是否关闭之前的程序！"))) {
+            return 0;
+        }
+        // A stale id may now belong to another program: end only a client of this user.
+        if (previous != 0 && previous != std::uint32_t(::getpid()) &&
+            is_own_program(previous, kProgramName)) {
+            end_process(previous);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        lock.try_lock();  // the lock passes to this client once the other one has ended
+    }
+
+    // 8-9. Install folder and desktop launcher; failures do not matter.
+    UserRegistry::for_current_user().set_value("Software\\KemoClient", "Path",
+                                               with_slash(program_folder()));
+    write_desktop_launcher(desktop_folder(), "Tarvo", program_path());
+
+    // 10-11. Own process id for the updater and for a later client.
+    SharedProcessId shared;
+    if (!shared.publish(shared_memory_name(), std::uint32_t(::getpid()))) {
+        prompter().show_message(
+            nullptr, kCaption,
+            QStringLiteral("软件无法启动，可能您系统中存在与本软件有冲突的程序！"));
+        return 1;
+    }
+
+    // 15. The local database.
+    CppSQLite3DB db;
+    LocalDatabaseOutcome outcome =
+        open_local_database(db, data / std::string(kLocalDatabaseFileName), deployment);
+    if (!outcome.opened) {
+        prompter().show_message(nullptr, kCaption,
+                                QString::fromStdString(outcome.failure_message.empty()
+                                                           ? std::string(kLocalDatabaseOpenFailed)
+                                                           : outcome.failure_message));
+        return 0;
+    }
+
+    // 16-17.
+    client->set_app_name("Logistics");
+    fs::current_path(data, ignored);
+
+    // 19-20. The login window, then the event loop while the main window is open.
+    int result = 0;
+    {
+        LoginDialog login(*client, db, QString(), 0);
+        login.setWindowTitle(QStringLiteral("登录"));
+        login.adjustSize();
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            login.move(screen->availableGeometry().center() - login.rect().center());
+        }
+        if (std::getenv("KEMO_MEASURE_STARTUP") != nullptr) {
+            // Start-up measurement (scripts/measure): say when the login window is on
+            // screen, then close it.
+            QTimer::singleShot(0, &login, [&login] {
+                std::printf("login window shown\n");
+                std::fflush(stdout);
+                login.done(0);
+            });
+        }
+        result = login.exec();
+    }
+    if (result == 1) QApplication::exec();
+
+    // Shutdown: the session ends before the database it may still be told to use.
+    client->stop();
+    return 0;
+}
+
+}  // namespace kemo

@@ -1,0 +1,1 @@
+#include "ui/main_frame_hn.h"

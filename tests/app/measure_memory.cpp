@@ -1,0 +1,107 @@
+// Memory of the client after a number of live notices: logs in to a running server as a
+// real client would (login window, main window), has the server publish the notices,
+// waits until the live list holds them and prints the process's resident memory.
+//
+//   kemo_app_measure_memory SOTP_PORT HTTP_PORT [NOTICES]
+#include <httplib.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "clientcomm/cgc_base_client.h"
+#include "db/cppsqlite3_db.h"
+#include "db/local_database.h"
+#include "ui/login_dialog.h"
+#include "ui/main_frame.h"
+#include "ui/message_element.h"
+#include "ui/message_list.h"
+
+namespace {
+
+long status_kib(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+    }
+    return -1;
+}
+
+bool wait_until(const std::function<bool()>& done, int ms) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (done()) return true;
+        QTest::qWait(20);
+    }
+    return done();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s SOTP_PORT HTTP_PORT [NOTICES]\n", argv[0]);
+        return 2;
+    }
+    const int sotp = std::stoi(argv[1]);
+    const int http = std::stoi(argv[2]);
+    const int notices = argc > 3 ? std::stoi(argv[3]) : 10000;
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    kemo::CppSQLite3DB db;
+    if (!kemo::open_local_database(db, dir.filePath("KemoConfig.db").toStdString(), {}).opened) {
+        return 1;
+    }
+    kemo::ClientSettings settings;
+    settings.servers = {"127.0.0.1"};
+    settings.sotp_port = static_cast<std::uint16_t>(sotp);
+    settings.probing = false;
+    kemo::CgcBaseClient client(settings);
+    client.set_app_name("Logistics");
+    kemo::MainFrame* frame = nullptr;
+    {
+        kemo::LoginDialog login(client, db, QString(), 0);
+        login.show();
+        qobject_cast<QLineEdit*>(login.control("useredit"))->setText("demo");
+        qobject_cast<QLineEdit*>(login.control("pwdedit"))->setText("demo123");
+        qobject_cast<QLineEdit*>(login.control("ipedit"))->setText("127.0.0.1");
+        qobject_cast<QCheckBox*>(login.control("onlythisip"))->setChecked(true);
+        login.click("loginbtn");
+        if (!wait_until([&] { return login.opened_main_window() != nullptr; }, 20000)) return 1;
+        frame = login.opened_main_window();
+    }
+    if (!wait_until([&] { return frame->master()->total() > 0; }, 20000)) return 1;
+    QTest::qWait(500);
+    const int before = frame->live_count();
+    const long rss_before = status_kib("VmRSS:");
+
+    std::atomic<int> published{0};
+    std::thread publisher([&] {
+        httplib::Client web("127.0.0.1", http);
+        web.set_keep_alive(true);
+        for (int i = 0; i < notices; ++i) {
+            std::string text = "杭州发往上海 整车 9.6米高栏 求车 第" + std::to_string(i) + "单";
+            httplib::Params form{{"account", ""},  {"type", "1"},     {"city", "杭州"},
+                                 {"from", "杭州"}, {"message", text}, {"phone", "13800138000"}};
+            auto answer = web.Post("/admin/publish", form);
+            if (answer && answer->status == 200) ++published;
+        }
+    });
+    bool arrived = wait_until([&] { return frame->live_count() >= before + notices; }, 600000);
+    publisher.join();
+    QTest::qWait(500);
+    std::printf("notices_published=%d notices_received=%d rows_alive=%ld\n", published.load(),
+                frame->live_count() - before, kemo::CMessageElementUI::live_count());
+    std::printf("rss_after_login_kib=%ld rss_after_notices_kib=%ld peak_kib=%ld\n", rss_before,
+                status_kib("VmRSS:"), status_kib("VmHWM:"));
+    delete frame;
+    client.stop();
+    return arrived ? 0 : 1;
+}

@@ -1,0 +1,23 @@
+#!/bin/sh
+# The program's start-up: the updater switch, the folders and files of a normal start.
+set -eu
+client=$1
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config"
+unset XDG_RUNTIME_DIR XDG_DESKTOP_DIR || true
+mkdir -p "$home/Desktop"
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Updater mode only with the switch at the very start; for now it ends at once with 0.
+"$client" "-silentupdate /tmp/target" || fail "updater switch"
+[ ! -e "$home/data/KemoClient/KemoConfig.db" ] || fail "updater mode opened the database"
+
+# A normal start (closing the login window at once) prepares everything.
+out=$(KEMO_MEASURE_STARTUP=1 "$client" " -silentupdate /tmp/target") || fail "normal start"
+[ "$out" = "login window shown" ] || fail "login window not shown: $out"
+[ -f "$home/data/KemoClient/KemoConfig.db" ] || fail "database"
+[ -d "$home/data/KemoClient/Skin" ] && [ -d "$home/data/KemoClient/Plugs" ] || fail "folders"
+grep -q "^path = $(cd "$(dirname "$client")" && pwd -P)/$" "$home/config/KemoClient/registry.ini" || fail "registry"
+grep -q "^Exec=" "$home/Desktop/Tarvo.desktop" || fail "launcher"
+echo ok

@@ -1,0 +1,631 @@
+// The login and main windows against a server on ephemeral loopback ports.
+#include <httplib.h>
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "clientcomm/cgc_base_client.h"
+#include "clientcomm/client_settings.h"
+#include "clientcomm/response.h"
+#include "db/cppsqlite3_db.h"
+#include "db/cppsqlite3_query.h"
+#include "db/local_database.h"
+#include "dev_server.h"
+#include "info/city_list.h"
+#include "server_options.h"
+#include "ui/app_event.h"
+#include "ui/count_scaling.h"
+#include "ui/login_dialog.h"
+#include "ui/main_frame.h"
+#include "ui/message_element.h"
+#include "ui/message_list.h"
+#include "ui/prompter.h"
+#include "ui/rich_label.h"
+
+namespace kemo {
+namespace {
+
+struct Shown {
+    QString caption, text;
+};
+
+// Answers questions and records what the windows show; records process ends.
+class RecordingPrompter : public Prompter {
+  public:
+    bool ask_yes_no(QWidget*, const QString& caption, const QString& text) override {
+        shown.push_back({caption, text});
+        return true;
+    }
+    void show_message(QWidget*, const QString& caption, const QString& text) override {
+        shown.push_back({caption, text});
+    }
+    std::vector<Shown> shown;
+};
+
+bool wait_until(const std::function<bool()>& done, int ms = 10000) {
+    for (int waited = 0; waited < ms; waited += 10) {
+        if (done()) return true;
+        QTest::qWait(10);
+    }
+    return done();
+}
+
+QString label_text(MainFrame* frame, const char* name) {
+    auto* label = qobject_cast<CRichLabel*>(frame->control(QString::fromLatin1(name)));
+    return label != nullptr ? label->text() : QString();
+}
+
+// One client's world: a database in a temporary folder and a session object aimed at the
+// server.
+struct Desk {
+    QTemporaryDir dir;
+    CppSQLite3DB db;
+    std::unique_ptr<CgcBaseClient> client;
+
+    explicit Desk(const DevServer& server) {
+        DeploymentSettings deployment;
+        LocalDatabaseOutcome outcome =
+            open_local_database(db, dir.filePath("KemoConfig.db").toStdString(), deployment);
+        QVERIFY(outcome.opened);
+        reconnect(server);
+    }
+    void reconnect(const DevServer& server) {
+        ClientSettings settings;
+        settings.servers = {"127.0.0.1"};
+        settings.sotp_port = server.sotp_port();
+        settings.probe_port = server.probe_port();
+        settings.probing = false;
+        settings.reconnect_wait = std::chrono::milliseconds(50);
+        client = std::make_unique<CgcBaseClient>(settings);
+        client->set_app_name("Logistics");
+        client->set_server_address("127.0.0.1");
+        client->set_server_forced(true);
+    }
+    int count(const char* sql) { return db.exec_scalar(sql); }
+};
+
+void type_in(LoginDialog& dialog, const QString& user, const QString& password) {
+    qobject_cast<QLineEdit*>(dialog.control(QStringLiteral("useredit")))->setText(user);
+    qobject_cast<QLineEdit*>(dialog.control(QStringLiteral("pwdedit")))->setText(password);
+    // The test server is the one address to use.
+    qobject_cast<QLineEdit*>(dialog.control(QStringLiteral("ipedit")))->setText("127.0.0.1");
+    qobject_cast<QCheckBox*>(dialog.control(QStringLiteral("onlythisip")))->setChecked(true);
+}
+
+QString checked_text(const char* label) {
+    return QStringLiteral("{l}{i imagelist.checkbox.png 6 0}") + QString::fromUtf8(label) +
+           QStringLiteral("{/l}");
+}
+QString unchecked_text(const char* label) {
+    return QStringLiteral("{l}{x 21}") + QString::fromUtf8(label) + QStringLiteral("{/l}");
+}
+
+// Counts the automatic re-logins and the city counts that follow them.
+class LoginCounter : public CgcClientHandler {
+  public:
+    void on_message(const IResponse& m) override {
+        if (m.is_open()) return;
+        if (m.get_sign() == 1 && m.get_result() == 0) ++logins;
+        if (m.get_sign() == 3 && logins > 0) ++city_counts;
+    }
+    std::atomic<int> logins{0};
+    std::atomic<int> city_counts{0};
+};
+
+const QString kIdle = QStringLiteral("{f 微软雅黑 14}{c #FFFFFF}登  录{/c}{/f}");
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+  private:
+    std::unique_ptr<DevServer> server_;
+    RecordingPrompter prompter_;
+    std::vector<int> ended_;
+
+    int admin(const char* path, const httplib::Params& params) {
+        httplib::Client http("127.0.0.1", server_->http_port());
+        auto answer = http.Post(path, params);
+        return answer ? answer->status : 0;
+    }
+
+    // Logs `account` in through a new login window; the opened main window, or null.
+    MainFrame* log_in(Desk& desk, const char* account, bool auto_login = false) {
+        LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+        dialog.show();
+        type_in(dialog, QString::fromUtf8(account), QStringLiteral("demo123"));
+        if (auto_login) dialog.click(QStringLiteral("autologinchk"));
+        dialog.click(QStringLiteral("loginbtn"));
+        if (!wait_until([&] { return dialog.opened_main_window() != nullptr; })) return nullptr;
+        MainFrame* frame = dialog.opened_main_window();
+        wait_until([&] { return frame->master() != nullptr && frame->master()->total() > 0; });
+        return frame;
+    }
+
+  private slots:
+    void initTestCase() {
+        ServerOptions options;
+        options.sotp_port = 0;
+        options.probe_port = 0;
+        options.http_port = 0;
+        options.history = 400;
+        options.seed = 11;
+        server_ = std::make_unique<DevServer>(options);
+        server_->start();
+        set_prompter(&prompter_);
+        set_process_end([this](int code) { ended_.push_back(code); });
+    }
+    void cleanupTestCase() {
+        set_prompter(nullptr);
+        set_process_end(nullptr);
+        server_->stop();
+    }
+    void init() {
+        prompter_.shown.clear();
+        ended_.clear();
+    }
+
+    void first_start_with_an_empty_database() {
+        Desk desk(*server_);
+        LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+        dialog.show();
+        QVERIFY(login_window_open());
+        QCOMPARE(qobject_cast<QLineEdit*>(dialog.control("useredit"))->text(), QString());
+        QCOMPARE(qobject_cast<QLineEdit*>(dialog.control("pwdedit"))->text(), QString());
+        QVERIFY(!dialog.is_checked("savepwdchk"));
+        QVERIFY(!dialog.is_checked("autologinchk"));
+        QVERIFY(dialog.is_checked("agreementchk"));
+        auto* save = qobject_cast<CRichLabel*>(dialog.control("savepwdchk"));
+        QCOMPARE(save->text(), unchecked_text("记住我的帐号"));
+        QCOMPARE(qobject_cast<CRichLabel*>(dialog.control("loginbtn"))->text(), kIdle);
+
+        // The boxes depend on each other.
+        dialog.click("autologinchk");
+        QVERIFY(dialog.is_checked("savepwdchk"));
+        QCOMPARE(save->text(), checked_text("记住我的帐号"));
+        dialog.click("savepwdchk");
+        QVERIFY(!dialog.is_checked("autologinchk"));
+        QVERIFY(!desk.client->is_logged_in());
+    }
+
+    void login_refusals_before_anything_is_sent_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("agreement");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("agreement") << "demo"
+                                   << "demo123" << false << "无法完成登录，请先接受《用户协议》";
+        QTest::newRow("no user") << ""
+                                 << "demo123" << true << "请输入用户名";
+        QTest::newRow("no password") << "demo"
+                                     << "" << true << "请输入密码";
+    }
+    void login_refusals_before_anything_is_sent() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, agreement);
+        QFETCH(QString, message);
+        Desk desk(*server_);
+        LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+        dialog.show();
+        if (!agreement) dialog.click("agreementchk");
+        type_in(dialog, user, password);
+        dialog.click("loginbtn");
+        QCOMPARE(prompter_.shown.size(), std::size_t(1));
+        QCOMPARE(prompter_.shown[0].caption, QStringLiteral("提示"));
+        QCOMPARE(prompter_.shown[0].text, message);
+        QVERIFY(dialog.control("loginbtn")->isEnabled());
+        QCOMPARE(desk.count("select count(*) from Account_tbl"), 0);
+    }
+
+    void login_failures_show_the_server_result_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("11 wrong password") << "demo2"
+                                           << "wrong"
+                                           << "提示"
+                                           << "用户名或密码错误！";
+        QTest::newRow("11 unknown account") << "nobody"
+                                            << "demo123"
+                                            << "提示"
+                                            << "用户名或密码错误！";
+        QTest::newRow("12 locked") << "locked"
+                                   << "demo123"
+                                   << "提示"
+                                   << "您的网络异常，请检查您的网络，在确保网络畅通之后重新登陆。";
+    }
+    void login_failures_show_the_server_result() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, caption);
+        QFETCH(QString, message);
+        Desk desk(*server_);
+        LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+        dialog.show();
+        type_in(dialog, user, password);
+        dialog.click("loginbtn");
+        auto* button = qobject_cast<CRichLabel*>(dialog.control("loginbtn"));
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(button->text(), QStringLiteral("{f 微软雅黑 14}{c #FFFFFF}正在登录中{/c}{/f}"));
+        QVERIFY(wait_until([&] { return !prompter_.shown.empty(); }));
+        QCOMPARE(prompter_.shown[0].caption, caption);
+        QCOMPARE(prompter_.shown[0].text, message);
+        QVERIFY(button->isEnabled());
+        QCOMPARE(button->text(), kIdle);
+        QVERIFY(dialog.opened_main_window() == nullptr);
+    }
+
+    void login_refused_for_an_account_in_use() {
+        Desk first(*server_);
+        QPointer<MainFrame> frame = log_in(first, "single");
+        QVERIFY(frame != nullptr);
+        Desk second(*server_);
+        LoginDialog dialog(*second.client, second.db, QString(), 0);
+        dialog.show();
+        type_in(dialog, "single", "demo123");
+        dialog.click("loginbtn");
+        QVERIFY(wait_until([&] { return !prompter_.shown.empty(); }));
+        QCOMPARE(prompter_.shown[0].text, QStringLiteral("此帐号已登录！"));
+        delete frame;
+    }
+
+    void repeated_failures_show_the_server_message() {
+        Desk desk(*server_);
+        LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+        dialog.show();
+        type_in(dialog, "tester", "wrong");
+        for (int attempt = 0; attempt < 12; ++attempt) {
+            prompter_.shown.clear();
+            dialog.click("loginbtn");
+            QVERIFY(wait_until([&] { return !prompter_.shown.empty(); }));
+            if (prompter_.shown[0].caption == QStringLiteral("错误")) break;
+        }
+        QCOMPARE(prompter_.shown[0].caption, QStringLiteral("错误"));
+        QCOMPARE(prompter_.shown[0].text, QStringLiteral("密码错误次数过多，请稍后再试"));
+    }
+
+    void remembered_account_and_automatic_login() {
+        Desk desk(*server_);
+        QPointer<MainFrame> frame = log_in(desk, "demo", /*auto_login=*/true);
+        QVERIFY(frame != nullptr);
+        {
+            CppSQLite3Query row = desk.db.exec_query("select * from Account_tbl order by id desc");
+            QVERIFY(!row.eof());
+            QCOMPARE(row.get_string_field("username"), std::string("demo"));
+            QCOMPARE(row.get_string_field("password"), std::string("demo123"));
+            QCOMPARE(row.get_int_field("isautologin"), 1);
+            QCOMPARE(row.get_int_field("isonlyemergency"), 2047);
+            QCOMPARE(row.get_int_field("isshowtel"), 1);
+            QCOMPARE(row.get_int_field("isplaysound"), 1);
+        }
+        desk.db.exec_dml("update Account_tbl set maintitle='车队一号', resendnum=7");
+        delete frame;
+        desk.client->stop();
+
+        // The next start logs in by itself, with the button left idle.
+        desk.reconnect(*server_);
+        {
+            LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+            dialog.show();
+            QCOMPARE(qobject_cast<QLineEdit*>(dialog.control("useredit"))->text(), QString("demo"));
+            QCOMPARE(qobject_cast<QLineEdit*>(dialog.control("pwdedit"))->text(),
+                     QString("demo123"));
+            QVERIFY(dialog.is_checked("savepwdchk") && dialog.is_checked("autologinchk"));
+            QCOMPARE(qobject_cast<CRichLabel*>(dialog.control("loginbtn"))->text(), kIdle);
+            QVERIFY(wait_until([&] { return dialog.opened_main_window() != nullptr; }));
+            frame = dialog.opened_main_window();
+            QVERIFY(label_text(frame, "MainTitle").contains(QStringLiteral("车队一号")));
+            delete frame;
+            desk.client->stop();
+        }
+
+        // Logging in by button keeps the account's values; without "remember" the password
+        // is not kept and the next start does not log in.
+        desk.reconnect(*server_);
+        desk.db.exec_dml("update Account_tbl set isautologin=0");
+        {
+            LoginDialog again(*desk.client, desk.db, QString(), 0);
+            again.show();
+            QVERIFY(again.is_checked("savepwdchk"));
+            type_in(again, "demo", "demo123");
+            again.click("savepwdchk");
+            again.click("loginbtn");
+            QVERIFY(wait_until([&] { return again.opened_main_window() != nullptr; }));
+            delete again.opened_main_window();
+        }
+        QCOMPARE(desk.count("select count(*) from Account_tbl"), 1);
+        QCOMPARE(desk.count("select resendnum from Account_tbl"), 7);
+        QCOMPARE(desk.count("select isautologin from Account_tbl"), 0);
+        QCOMPARE(desk.count("select count(*) from Account_tbl where password=''"), 1);
+        QCOMPARE(main_title(), std::string("车队一号"));
+    }
+
+    void window_class_and_layout_by_city_data() {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<bool>("alternate");
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("杭州") << "demo2" << false << "main_frame.xml";
+        QTest::newRow("长沙") << "changsha" << true << "main_frame_HN.xml";
+        QTest::newRow("扬州") << "yangzhou" << false << "main_frame_YZ.xml";
+        QTest::newRow("太原") << "taiyuan" << false << "main_frame_SX.xml";
+    }
+    void window_class_and_layout_by_city() {
+        QFETCH(QString, account);
+        QFETCH(bool, alternate);
+        QFETCH(QString, layout);
+        Desk desk(*server_);
+        QPointer<MainFrame> frame = log_in(desk, account.toUtf8().constData());
+        QVERIFY(frame != nullptr);
+        QCOMPARE(frame->is_alternate(), alternate);
+        QCOMPARE(
+            QString(frame->metaObject()->className()),
+            alternate ? QStringLiteral("kemo::MainFrameHN") : QStringLiteral("kemo::MainFrame"));
+        QCOMPARE(frame->layout_name(), layout);
+        QCOMPARE(frame->windowTitle(), QStringLiteral("Tarvo2016"));
+        // The tree: the applications first, then the own province with the home city first.
+        QTreeWidget* tree = frame->tree();
+        QVERIFY(tree != nullptr);
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("我的应用"));
+        QTreeWidgetItem* own = tree->topLevelItem(1);
+        QVERIFY(own->isExpanded());
+        QCOMPARE(own->child(0)->text(0), QString::fromStdString(desk.client->get_default_city()));
+        QCOMPARE(tree->currentItem(), own->child(0));
+        const char* notify = alternate ? "txtmsgnotify" : "txtcurcitynotify";
+        QVERIFY(wait_until([&] {
+            return label_text(frame, notify)
+                .contains(QString::fromStdString(desk.client->get_default_city()) + "(");
+        }));
+        delete frame;
+    }
+
+    void a_live_notice_appears_on_top_and_counts() {
+        Desk desk(*server_);
+        QPointer<MainFrame> frame = log_in(desk, "demo");
+        QVERIFY(frame != nullptr);
+        QVERIFY(wait_until([&] { return frame->master()->total() > 0; }));
+        CMessageListUI* master = frame->master();
+        const int before = frame->live_count();
+        QCOMPARE(label_text(frame, "txtcurcitycounter"),
+                 QStringLiteral("{f 微软雅黑 13}共%1条信息{/f}").arg(before));
+        QCOMPARE(frame->control("txtcurcitycounter")->width(), 100);
+        const std::string text = "杭州到宁波 整车 9.6米 今日装";
+        QCOMPARE(admin("/admin/publish", {{"account", "demo2"},
+                                          {"type", "1"},
+                                          {"city", "杭州"},
+                                          {"from", "杭州"},
+                                          {"message", text},
+                                          {"phone", "13800000001"}}),
+                 200);
+        QVERIFY(wait_until([&] { return frame->live_count() == before + 1; }));
+        CMessageElementUI* top = master->row_at(master->slot_count() - 1);
+        QVERIFY(top != nullptr);
+        QCOMPARE(top->record.Message, text);
+        QCOMPARE(label_text(frame, "txtcurcitycounter"),
+                 QStringLiteral("{f 微软雅黑 13}共%1条信息{/f}").arg(before + 1));
+        // Escape does not close the main window.
+        QTest::keyClick(frame, Qt::Key_Escape);
+        QVERIFY(frame->isVisible());
+        delete frame;
+    }
+
+    void count_scaling_rules_data() {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("k2 below 61") << "杭州"
+                                     << "苏州" << 60 << 60;
+        QTest::newRow("k2 at 61") << "杭州"
+                                  << "无锡" << 61 << 64;
+        QTest::newRow("k1.5 1000") << "太原"
+                                   << "运城" << 1000 << 1750;
+        QTest::newRow("k1.5 2000") << "太原"
+                                   << "晋中" << 2000 << 5000;
+        QTest::newRow("k1.3 太原") << "太原"
+                                   << "太原" << 2000 << 4600;
+        QTest::newRow("k1 吕梁") << "运城"
+                                 << "吕梁" << 2000 << 4000;
+        QTest::newRow("k20 other 山西 city") << "太原"
+                                             << "大同" << 100 << 200;
+        QTest::newRow("山西 account outside 山西") << "太原"
+                                                   << "苏州" << 5000 << 5000;
+        QTest::newRow("k16 日照") << "连云港"
+                                  << "日照" << 5000 << 85000;
+        QTest::newRow("k4 连云港") << "日照"
+                                   << "南京" << 1000 << 3000;
+        QTest::newRow("k2 宿迁") << "杭州"
+                                 << "宿迁" << 2000 << 6000;
+        QTest::newRow("k2 常州") << "南京"
+                                 << "常州" << 100 << 110;
+        QTest::newRow("off") << "杭州"
+                             << "杭州" << 5000 << 5000;
+    }
+    void count_scaling_rules() {
+        QFETCH(QString, reference);
+        QFETCH(QString, current);
+        QFETCH(int, count);
+        QFETCH(int, shown);
+        CCityList cities;
+        CountScaling scaling =
+            CountScaling::decide(cities, reference.toStdString(), current.toStdString());
+        QCOMPARE(scaling.apply(count), shown);
+    }
+
+    void scaled_counter_in_the_window() {
+        Desk desk(*server_);
+        QPointer<MainFrame> frame = log_in(desk, "taiyuan");
+        QVERIFY(frame != nullptr);
+        QVERIFY(wait_until([&] { return frame->count_scaling().on; }));
+        QCOMPARE(frame->count_scaling().factor, 1.3);
+        const int shown = frame->count_scaling().apply(frame->live_count());
+        QCOMPARE(label_text(frame, "txtcurcitycounter"),
+                 QStringLiteral("{f 微软雅黑 13}共%1条信息{/f}").arg(shown));
+        delete frame;
+    }
+
+    void city_scope_of_province_and_city_users_data() {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("province");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("province level") << "sheng"
+                                        << "浙江"
+                                        << "杭州"
+                                        << "省级用户不能切换本省以外的城市信息！";
+        QTest::newRow("city level") << "shiji"
+                                    << "江苏"
+                                    << "苏州"
+                                    << "市级用户不能切换本市以外的城市信息！";
+    }
+    void city_scope_of_province_and_city_users() {
+        QFETCH(QString, account);
+        QFETCH(QString, province);
+        QFETCH(QString, city);
+        QFETCH(QString, message);
+        Desk desk(*server_);
+        QPointer<MainFrame> frame = log_in(desk, account.toUtf8().constData());
+        QVERIFY(frame != nullptr);
+        const std::string home = desk.client->current_city();
+        QTreeWidget* tree = frame->tree();
+        QList<QTreeWidgetItem*> found =
+            tree->findItems(city, Qt::MatchExactly | Qt::MatchRecursive);
+        QTreeWidgetItem* target = nullptr;
+        for (QTreeWidgetItem* item : found) {
+            if (item->parent() != nullptr && item->parent()->text(0) == province) target = item;
+        }
+        QVERIFY(target != nullptr);
+        frame->tree_item_clicked(target);
+        QCOMPARE(prompter_.shown.size(), std::size_t(1));
+        QCOMPARE(prompter_.shown[0].caption, QStringLiteral("提示"));
+        QCOMPARE(prompter_.shown[0].text, message);
+        QTest::qWait(200);
+        QCOMPARE(desk.client->current_city(), home);
+        delete frame;
+    }
+
+    void relogin_after_a_dropped_connection_keeps_the_city() {
+        Desk desk(*server_);
+        QPointer<MainFrame> frame = log_in(desk, "demo");
+        QVERIFY(frame != nullptr);
+        QTreeWidgetItem* ningbo = nullptr;
+        for (QTreeWidgetItem* item :
+             frame->tree()->findItems("宁波", Qt::MatchExactly | Qt::MatchRecursive)) {
+            if (item->parent() != nullptr) ningbo = item;
+        }
+        QVERIFY(ningbo != nullptr);
+        frame->tree_item_clicked(ningbo);
+        QVERIFY(wait_until(
+            [&] { return label_text(frame, "txtcurcitynotify").contains("宁波(0574)"); }));
+        LoginCounter logins;
+        desk.client->add_handler(&logins);
+        QCOMPARE(admin("/admin/drop", {}), 200);
+        // The session logs in again by itself, and the window asks for the same city.
+        QVERIFY(wait_until([&] { return logins.city_counts > 0; }, 20000));
+        desk.client->remove_handler(&logins);
+        QCOMPARE(desk.client->current_city(), std::string("宁波"));
+        QVERIFY(label_text(frame, "txtcurcitynotify").contains("宁波(0574)"));
+        QVERIFY(prompter_.shown.empty());
+        delete frame;
+    }
+
+    void forced_offline_by_a_login_elsewhere() {
+        Desk desk(*server_);
+        QPointer<MainFrame> frame = log_in(desk, "demo");
+        QVERIFY(frame != nullptr);
+        Desk elsewhere(*server_);
+        QPointer<MainFrame> other = log_in(elsewhere, "demo");
+        QVERIFY(other != nullptr);
+        QVERIFY(wait_until([&] { return !ended_.empty(); }));
+        QCOMPARE(ended_, std::vector<int>{0});
+        QCOMPARE(prompter_.shown.size(), std::size_t(1));
+        QCOMPARE(prompter_.shown[0].caption, QStringLiteral("下线通知"));
+        QCOMPARE(prompter_.shown[0].text, QStringLiteral("您的帐号已在别处登录，您被迫下线！"));
+        delete other;
+        delete frame;
+    }
+
+    void forced_offline_with_the_server_reason() {
+        Desk desk(*server_);
+        QPointer<MainFrame> frame = log_in(desk, "demo2");
+        QVERIFY(frame != nullptr);
+        QCOMPARE(admin("/admin/offline", {{"account", "demo2"}, {"reason", "帐号到期"}}), 200);
+        QVERIFY(wait_until([&] { return !ended_.empty(); }));
+        QCOMPARE(ended_, std::vector<int>{0});
+        QCOMPARE(prompter_.shown.at(0).caption, QStringLiteral("下线通知"));
+        QCOMPARE(prompter_.shown.at(0).text, QStringLiteral("帐号到期"));
+        delete frame;
+    }
+
+    void a_failed_relogin_shows_the_login_window() {
+        Desk desk(*server_);
+        QPointer<MainFrame> frame = log_in(desk, "demo");
+        QVERIFY(frame != nullptr);
+        post_app_event(frame, 1012, 11);
+        QVERIFY(wait_until([&] { return frame->relogin_window() != nullptr; }));
+        QCOMPARE(prompter_.shown.size(), std::size_t(1));
+        QCOMPARE(prompter_.shown[0].text, QStringLiteral("用户名或密码错误！"));
+        QCOMPARE(frame->relogin_window()->windowTitle(), QStringLiteral("登录"));
+        QVERIFY(login_window_open());
+        // While it is open, further results change nothing.
+        post_app_event(frame, 1012, 12);
+        QTest::qWait(100);
+        QCOMPARE(prompter_.shown.size(), std::size_t(1));
+        delete frame;
+        QVERIFY(!login_window_open());
+    }
+
+    void screenshot_of_a_filled_live_list() {
+        Desk desk(*server_);
+        QPointer<MainFrame> frame = log_in(desk, "demo");
+        QVERIFY(frame != nullptr);
+        for (int i = 0; i < 30; ++i) {
+            QCOMPARE(admin("/admin/publish",
+                           {{"account", ""},
+                            {"type", i % 2 ? "1" : "2"},
+                            {"city", "杭州"},
+                            {"from", "杭州"},
+                            {"message", "杭州发上海 冷链 第" + std::to_string(i) + "车"},
+                            {"phone", "1380000" + std::to_string(1000 + i)}}),
+                     200);
+        }
+        const int expected = 30;
+        QVERIFY(wait_until([&] {
+            int rows = 0;
+            for (int i = 0; i < frame->master()->slot_count(); ++i) {
+                rows += frame->master()->row_at(i) != nullptr;
+            }
+            return rows >= expected;
+        }));
+        frame->showNormal();
+        frame->resize(1280, 800);
+        QTest::qWait(100);
+        QImage shot = frame->grab().toImage();
+        const QString path = QStringLiteral(KEMO_ARTEFACT_DIR "/main_window.png");
+        QVERIFY(shot.save(path));
+        QImage list = frame->master()->grab().toImage();
+        // Painted rows: many distinct colours, and the counter text is there.
+        std::set<QRgb> colours;
+        for (int y = 0; y < list.height(); y += 2) {
+            for (int x = 0; x < list.width(); x += 2) colours.insert(list.pixel(x, y));
+        }
+        QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
+        QVERIFY(label_text(frame, "txtcurcitycounter").contains(QStringLiteral("条信息")));
+        delete frame;
+    }
+};
+
+}  // namespace kemo
+
+QTEST_MAIN(kemo::WindowTest)
+#include "window_test.moc"
