@@ -23,6 +23,7 @@
 #include "ui/main_frame.h"
 #include "ui/message_element.h"
 #include "ui/message_list.h"
+#include "ui/rich_label.h"
 
 namespace {
 
@@ -77,7 +78,12 @@ int main(int argc, char** argv) {
         if (!wait_until([&] { return login.opened_main_window() != nullptr; }, 20000)) return 1;
         frame = login.opened_main_window();
     }
-    if (!wait_until([&] { return frame->master()->total() > 0; }, 20000)) return 1;
+    // The city's count has arrived once the city label names it.
+    auto* city = qobject_cast<kemo::CRichLabel*>(frame->control("txtcurcitynotify"));
+    if (city == nullptr ||
+        !wait_until([&] { return city->text().contains(QStringLiteral("杭州(")); }, 20000)) {
+        return 1;
+    }
     QTest::qWait(500);
     const int before = frame->live_count();
     const long rss_before = status_kib("VmRSS:");
