@@ -71,24 +71,26 @@ struct Desk {
     CppSQLite3DB db;
     std::unique_ptr<CgcBaseClient> client;
 
-    explicit Desk(const DevServer& server) {
+    explicit Desk(const DevServer& server, bool probing = false) {
         DeploymentSettings deployment;
         LocalDatabaseOutcome outcome =
             open_local_database(db, dir.filePath("KemoConfig.db").toStdString(), deployment);
         QVERIFY(outcome.opened);
-        reconnect(server);
+        reconnect(server, probing);
     }
-    void reconnect(const DevServer& server) {
+    void reconnect(const DevServer& server, bool probing = false) {
         ClientSettings settings;
         settings.servers = {"127.0.0.1"};
         settings.sotp_port = server.sotp_port();
         settings.probe_port = server.probe_port();
-        settings.probing = false;
+        settings.probing = probing;
         settings.reconnect_wait = std::chrono::milliseconds(50);
         client = std::make_unique<CgcBaseClient>(settings);
         client->set_app_name("Logistics");
-        client->set_server_address("127.0.0.1");
-        client->set_server_forced(true);
+        if (!probing) {
+            client->set_server_address("127.0.0.1");
+            client->set_server_forced(true);
+        }
     }
     int count(const char* sql) { return db.exec_scalar(sql); }
 };
@@ -264,6 +266,19 @@ class WindowTest : public QObject {
         QVERIFY(button->isEnabled());
         QCOMPARE(button->text(), kIdle);
         QVERIFY(dialog.opened_main_window() == nullptr);
+    }
+
+    void login_through_the_probed_server_list() {
+        // As the program starts: no address typed, the deployment's servers are probed.
+        Desk desk(*server_, /*probing=*/true);
+        LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+        dialog.show();
+        qobject_cast<QLineEdit*>(dialog.control("useredit"))->setText("demo2");
+        qobject_cast<QLineEdit*>(dialog.control("pwdedit"))->setText("demo123");
+        dialog.click("loginbtn");
+        QVERIFY(wait_until([&] { return dialog.opened_main_window() != nullptr; }));
+        QVERIFY(prompter_.shown.empty());
+        delete dialog.opened_main_window();
     }
 
     void login_refused_for_an_account_in_use() {
