@@ -50,6 +50,22 @@ std::string shared_memory_name() {
     return "KEMOCLIENT_PROCESSHANDLE_361920." + std::to_string(::getuid());
 }
 
+bool claim_single_instance(SingleInstanceLock& lock, std::uint32_t previous,
+                           std::chrono::milliseconds settle) {
+    if (lock.try_lock()) return true;
+    if (!prompter().ask_yes_no(nullptr, kCaption,
+                               QStringLiteral("客户端不能重复运行，是否关闭之前的程序！"))) {
+        return false;
+    }
+    if (previous != 0 && previous != std::uint32_t(::getpid()) &&
+        is_own_program(previous, kProgramName)) {
+        end_process(previous);
+    }
+    std::this_thread::sleep_for(settle);
+    lock.try_lock();  // the lock passes to this client once the other one has ended
+    return true;
+}
+
 int run_client(int argc, char** argv) {
     // "--config FILE" first names the deployment settings; what follows is the command line.
     std::optional<fs::path> config;
@@ -99,19 +115,7 @@ int run_client(int argc, char** argv) {
 
     // 7. One client per user.
     SingleInstanceLock lock(runtime_folder(), instance_lock_name());
-    if (!lock.try_lock()) {
-        if (!prompter().ask_yes_no(nullptr, kCaption,
-                                   QStringLiteral("客户端不能重复运行，是否关闭之前的程序！"))) {
-            return 0;
-        }
-        // A stale id may now belong to another program: end only a client of this user.
-        if (previous != 0 && previous != std::uint32_t(::getpid()) &&
-            is_own_program(previous, kProgramName)) {
-            end_process(previous);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        lock.try_lock();  // the lock passes to this client once the other one has ended
-    }
+    if (!claim_single_instance(lock, previous, std::chrono::milliseconds(1000))) return 0;
 
     // 8-9. Install folder and desktop launcher; failures do not matter.
     UserRegistry::for_current_user().set_value("Software\\KemoClient", "Path",

@@ -1,13 +1,24 @@
 #pragma once
 // The client's start-up and shutdown around the login window and the event loop.
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace kemo {
+
+class SingleInstanceLock;
 
 // Names of the single-instance objects. The shared memory carries the user id: POSIX
 // shared memory is one namespace for the whole machine, the client is one per user.
 std::string instance_lock_name();
 std::string shared_memory_name();
+
+// The single-instance step: takes `lock`, or, when another client holds it, asks whether
+// to end that one. No: false. Yes: ends the process `previous` when it is still a client
+// of this user (a stale id may belong to another program by now), waits `settle` and
+// tries the lock again; true either way.
+bool claim_single_instance(SingleInstanceLock& lock, std::uint32_t previous,
+                           std::chrono::milliseconds settle);
 
 // Runs the client; returns the process's exit code.
 int run_client(int argc, char** argv);
