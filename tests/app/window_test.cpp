@@ -1,6 +1,7 @@
 // The login and main windows against a server on ephemeral loopback ports.
 #include <httplib.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
@@ -196,6 +197,20 @@ class WindowTest : public QObject {
         QCOMPARE(save->text(), checked_text("记住我的帐号"));
         dialog.click("savepwdchk");
         QVERIFY(!dialog.is_checked("autologinchk"));
+
+        // Keys: Escape does not close the window; Enter goes to the first empty box and
+        // sends nothing.
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+        auto* user = qobject_cast<QLineEdit*>(dialog.control("useredit"));
+        auto* password = qobject_cast<QLineEdit*>(dialog.control("pwdedit"));
+        password->setFocus();
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QCOMPARE(dialog.focusWidget(), user);
+        user->setText("demo");
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QCOMPARE(dialog.focusWidget(), password);
+        QVERIFY(prompter_.shown.empty());
         QVERIFY(!desk.client->is_logged_in());
     }
 
@@ -401,6 +416,29 @@ class WindowTest : public QObject {
             return label_text(frame, notify)
                 .contains(QString::fromStdString(desk.client->get_default_city()) + "(");
         }));
+        delete frame;
+    }
+
+    void alternate_layout_drops_live_rows_in_search_mode() {
+        Desk desk(*server_);
+        QPointer<MainFrame> frame = log_in(desk, "changsha");
+        QVERIFY(frame != nullptr && frame->is_alternate());
+        QVERIFY(wait_until([&] { return label_text(frame, "txtmsgnotify").contains("长沙("); }));
+        const int live = frame->live_count();
+        post_app_event(frame, 1001, make_row());
+        QVERIFY(wait_until([&] { return frame->live_count() == live + 1; }));
+        QCOMPARE(label_text(frame, "txtmsgcounter"),
+                 QStringLiteral("{f 微软雅黑 13}共%1条信息{/f}").arg(live + 1));
+        // A search result count switches "Master" to search mode: live rows are dropped.
+        post_app_event(frame, 1005, 3);
+        QVERIFY(wait_until([&] { return frame->master()->total() == 3; }));
+        QCOMPARE(label_text(frame, "txtmsgcounter"),
+                 QStringLiteral("{f 微软雅黑 13} 共3条信息{/f}"));
+        post_app_event(frame, 1001, make_row());
+        // Events arrive in order: once this count shows, the row above was handled.
+        post_app_event(frame, 1005, 5);
+        QVERIFY(wait_until([&] { return frame->search_count() == 5; }));
+        QCOMPARE(frame->live_count(), live + 1);
         delete frame;
     }
 
