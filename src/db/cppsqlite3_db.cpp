@@ -48,27 +48,19 @@ int parse_decimal(const std::string& text) {
 
 CppSQLite3DB::~CppSQLite3DB() { close(); }
 
-void CppSQLite3DB::open(const std::string& path) {
-    close();
-    sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        sqlite3_close(db);
-        throw CppSQLite3Exception(rc & 0xFF, message);
-    }
-    db_ = db;
-    apply_busy_timeout();
-}
+void CppSQLite3DB::open(const std::string& path) { open_file(path, std::nullopt); }
 
 void CppSQLite3DB::open(const std::string& path, std::string_view key) {
     if (key.empty()) throw CppSQLite3Exception(CPPSQLITE_ERROR, "Empty passphrase");
+    open_file(path, key);
+}
+
+void CppSQLite3DB::open_file(const std::string& path, std::optional<std::string_view> key) {
     close();
     sqlite3* db = nullptr;
     int rc =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+    if (rc == SQLITE_OK && key) rc = sqlite3_key(db, key->data(), static_cast<int>(key->size()));
     if (rc != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);

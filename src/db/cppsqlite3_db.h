@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,8 @@ class CppSQLite3DB {
   private:
     void check_open() const;
     void apply_busy_timeout();
+    // Opens (creating) the file; with a key, the engine encrypts every page with it.
+    void open_file(const std::string& path, std::optional<std::string_view> key);
     [[noreturn]] void throw_engine_error(int code) const;
     // Prepares the single statement of `sql` with `params` bound; throws when `sql`
     // holds no statement or more than one.
