@@ -41,14 +41,21 @@ CgcBaseClient::~CgcBaseClient() {
     for (std::jthread* thread : {&manager_, &dispatcher_, &keep_alive_, &resend_timer_}) {
         thread->request_stop();
     }
-    manager_cv_.notify_all();
-    queue_cv_.notify_all();
-    keep_alive_cv_.notify_all();
+    // Each waiter checks its condition under its mutex: passing through the mutex before
+    // notifying makes sure none of them checked before the stop and waits after it.
+    wake_under(manager_mutex_, manager_cv_);
+    wake_under(queue_mutex_, queue_cv_);
+    wake_under(keep_alive_mutex_, keep_alive_cv_);
     manager_.join();
     socket_.close();
     dispatcher_.join();
     keep_alive_.join();
     resend_timer_.join();
+}
+
+void CgcBaseClient::wake_under(std::mutex& mutex, std::condition_variable& cv) {
+    { std::lock_guard pass(mutex); }
+    cv.notify_all();
 }
 
 // ---- connection and session ------------------------------------------------------
@@ -67,7 +74,7 @@ void CgcBaseClient::start() {
 void CgcBaseClient::stop() {
     manager_state_ = ManagerState::Stopped;
     connect_wake_.signal();
-    manager_cv_.notify_all();
+    wake_under(manager_mutex_, manager_cv_);  // ends a pause of the manager at once
     socket_.close();  // closing, so no reconnection follows
     set_session_id(std::string());
     credentials_ = false;
@@ -223,8 +230,7 @@ void CgcBaseClient::handle_text(const std::string& text) {
     const bool session_answer = message.has_result() && !message.is_call_message();
     if (session_answer && message.method() == SotpMethod::Open) {
         set_session_id(message.session_id());
-        { std::lock_guard wake(keep_alive_mutex_); }  // the keep-alive thread is waiting or sees it
-        keep_alive_cv_.notify_all();
+        wake_under(keep_alive_mutex_, keep_alive_cv_);
     } else if (session_answer && message.method() == SotpMethod::Close) {
         set_session_id(std::string());
     }

@@ -149,6 +149,9 @@ private:
     void send_open();
     void report_lost();
     bool stopped() const { return manager_state_.load() == ManagerState::Stopped; }
+    // Wakes the waiters of `cv` after a change they check under `mutex`, without a lost
+    // wake-up: the change was made before, and nobody can be between check and wait.
+    static void wake_under(std::mutex& mutex, std::condition_variable& cv);
     // Waits `duration` unless the client is stopped or destroyed first; false then.
     bool pause(std::chrono::milliseconds duration);
 
