@@ -80,6 +80,12 @@ std::optional<CliRunner::Message> CliRunner::next(
     return message;
 }
 
+std::optional<CliRunner::Message> CliRunner::next_with_sign(std::int32_t sign) {
+    auto message = next(options_.timeout);
+    while (message && (*message)->get_sign() != sign) message = next(options_.timeout);
+    return message;
+}
+
 int CliRunner::run(const std::string& password) {
     if (int status = log_in(password); status != kOk) return status;
     const std::string& c = options_.command;
@@ -232,8 +238,7 @@ int CliRunner::publish() {
     std::int32_t result = 3;  // what a refused publication reports
     if (client_.LogisticInfoSend(options_.type, options_.to_city, options_.from_city,
                                  options_.message, options_.tel)) {
-        auto message = next(options_.timeout);
-        while (message && (*message)->get_sign() != 7) message = next(options_.timeout);
+        auto message = next_with_sign(7);
         if (!message) {
             err_ << "kemo-cli: no answer from the server\n";
             return kFailed;
@@ -249,8 +254,7 @@ int CliRunner::publish() {
 }
 
 int CliRunner::simple_call(int sign) {
-    auto message = next(options_.timeout);
-    while (message && (*message)->get_sign() != sign) message = next(options_.timeout);
+    auto message = next_with_sign(sign);
     if (!message) {
         err_ << "kemo-cli: no answer from the server\n";
         return kFailed;

@@ -38,6 +38,8 @@ private:
     using Message = std::shared_ptr<const CPPSotp2>;
     // The next message; nothing when interrupted or after `timeout` (none: wait on).
     std::optional<Message> next(std::optional<std::chrono::milliseconds> timeout);
+    // The next message with that Sign (others are dropped); nothing after --timeout.
+    std::optional<Message> next_with_sign(std::int32_t sign);
     int log_in(const std::string& password);
     int follow();
     int list_notices(int count_sign, int page_sign, int live_sign);

@@ -20,24 +20,24 @@ std::string non_empty_text(const IniFile& ini, const Entry& entry) {
     return entry.value;
 }
 
-std::uint16_t port_number(const IniFile& ini, const Entry& entry) {
-    int port = 0;
+// A whole decimal number within [low, high]; anything else is rejected with `problem`.
+int bounded_number(const IniFile& ini, const Entry& entry, int low, int high,
+                   const std::string& problem) {
+    int number = 0;
     for (char c : entry.value) {
-        if (c < '0' || c > '9' || port > 65535) reject(ini, entry, "must be a port number");
-        port = port * 10 + (c - '0');
+        if (c < '0' || c > '9' || number > high) reject(ini, entry, problem);
+        number = number * 10 + (c - '0');
     }
-    if (entry.value.empty() || port < 1 || port > 65535) reject(ini, entry, "must be a port number");
-    return static_cast<std::uint16_t>(port);
+    if (entry.value.empty() || number < low || number > high) reject(ini, entry, problem);
+    return number;
+}
+
+std::uint16_t port_number(const IniFile& ini, const Entry& entry) {
+    return static_cast<std::uint16_t>(bounded_number(ini, entry, 1, 65535, "must be a port number"));
 }
 
 int small_count(const IniFile& ini, const Entry& entry) {
-    int count = 0;
-    for (char c : entry.value) {
-        if (c < '0' || c > '9' || count > 1000) reject(ini, entry, "must be a number up to 1000");
-        count = count * 10 + (c - '0');
-    }
-    if (entry.value.empty() || count > 1000) reject(ini, entry, "must be a number up to 1000");
-    return count;
+    return bounded_number(ini, entry, 0, 1000, "must be a number up to 1000");
 }
 
 std::vector<std::string> address_list(const IniFile& ini, const Entry& entry) {
