@@ -1,5 +1,7 @@
 #include "account_record.h"
 
+#include <algorithm>
+
 #include "info/keyword_list.h"
 #include "response.h"
 
@@ -35,8 +37,11 @@ AccountRecord decode_account(const IResponse& a) {
     r.web_site = a.get_string("WebSite");
     r.address = a.get_string("Address");
     r.real_name = a.get_string("RealName");
+    // 0 means the default. A negative interval is as meaningless, and one of more than a
+    // day would keep the user from publishing for longer than any rule of the service.
     r.send_interval = a.get_int("SendInterval");
-    if (r.send_interval == 0) r.send_interval = 60;
+    if (r.send_interval <= 0) r.send_interval = 60;
+    r.send_interval = std::min(r.send_interval, kMaxSendInterval);
     r.max_resend = a.get_int("MaxReSendList");
     if (r.max_resend == 0) r.max_resend = 10;
     r.vip_id = a.get_string("VIPID");

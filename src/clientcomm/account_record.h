@@ -8,13 +8,16 @@ namespace kemo {
 
 class IResponse;
 
+// The longest publishing interval the client honours (a day), whatever the server says.
+inline constexpr std::int32_t kMaxSendInterval = 86'400;
+
 struct AccountRecord {
     std::string account;
     std::int32_t user_id = 0;
     std::string name, rank, city, town, create_city, default_city;
     std::string phone1, phone2, mobile, net_phone, user_type, gender;
     std::string card_id, company, credit_site, yellow_pages, web_site, address, real_name;
-    std::int32_t send_interval = 60;  // seconds between publications
+    std::int32_t send_interval = 60;  // seconds between publications, 1 to kMaxSendInterval
     std::int32_t max_resend = 10;     // largest re-publish list the windows allow
     std::string vip_id, number;
     std::string local_keywords;  // a vocabulary row, "地方特色关键字|..."

@@ -8,14 +8,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 
 #include "net_address.h"
 #include "sotp_frame.h"
+#include "thread_start.h"
 
 namespace kemo {
 
-CCESocket::CCESocket(const CCrypter& crypter, Callbacks callbacks)
-    : crypter_(crypter), callbacks_(std::move(callbacks)) {}
+CCESocket::CCESocket(const CCrypter& crypter, Callbacks callbacks, HostResolver resolver,
+                     std::chrono::milliseconds user_timeout)
+    : crypter_(crypter),
+      callbacks_(std::move(callbacks)),
+      resolver_(resolver ? std::move(resolver) : system_resolver()),
+      user_timeout_(user_timeout) {}
 
 CCESocket::~CCESocket() { close(); }
 
@@ -28,17 +34,24 @@ bool CCESocket::open_socket() {
     setsockopt(fd, SOL_SOCKET, SO_LINGER, &off, sizeof off);
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (user_timeout_.count() > 0) {
+        // A peer that silently vanished (network switch, lost firewall state, sleep)
+        // is given up after this instead of the kernel's quarter of an hour.
+        unsigned int ms = static_cast<unsigned int>(user_timeout_.count());
+        setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &ms, sizeof ms);
+    }
     fd_ = fd;
     state_ = ConnectionState::SocketReady;
     return true;
 }
 
 bool CCESocket::connect_to(const std::string& host, std::uint16_t port,
-                           std::chrono::milliseconds timeout, int wake_fd) {
+                           std::chrono::milliseconds timeout, int wake_fd,
+                           const CancelCheck& cancelled) {
     std::unique_lock lock(close_mutex_);
     int fd = fd_.load();
     if (fd < 0 || state_ != ConnectionState::SocketReady) return false;
-    auto address = resolve_ipv4(host);
+    auto address = resolver_(host, cancelled);
     if (!address) return false;
     sockaddr_in target{};
     target.sin_family = AF_INET;
@@ -68,24 +81,40 @@ bool CCESocket::connect_to(const std::string& host, std::uint16_t port,
         }
     }
     fcntl(fd, F_SETFL, flags);
-    state_ = ConnectionState::Connected;
-    receiver_ = std::thread([this, fd] { receive_loop(fd); });
+    const ConnectionId connection = connection_id_.fetch_add(1) + 1;
+    {
+        std::lock_guard send_lock(send_mutex_);
+        state_ = ConnectionState::Connected;
+    }
+    try {
+        receiver_ = std::thread([this, fd, connection] {
+            name_this_thread("kemo-receive");
+            receive_loop(fd, connection);
+        });
+    } catch (const std::system_error&) {
+        // Without a receive thread the connection is of no use: start over.
+        lock.unlock();
+        open_socket();
+        return false;
+    }
     return true;
 }
 
-bool CCESocket::send_message(std::string_view message) {
+CCESocket::SendResult CCESocket::send_message(std::string_view message) {
     std::lock_guard lock(send_mutex_);
-    if (state_ != ConnectionState::Connected) return false;
+    SendResult result{false, connection_id_.load()};
+    if (state_ != ConnectionState::Connected) return result;
     const std::string frame = seal_frame(crypter_, message);
     int fd = fd_.load();
     std::size_t sent = 0;
     while (sent < frame.size()) {
         ssize_t n = ::send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) return result;
         sent += static_cast<std::size_t>(n);
     }
-    return true;
+    result.sent = true;
+    return result;
 }
 
 void CCESocket::close() {
@@ -103,7 +132,7 @@ void CCESocket::close() {
     state_ = ConnectionState::Idle;
 }
 
-void CCESocket::receive_loop(int fd) {
+void CCESocket::receive_loop(int fd, ConnectionId connection) {
     FrameReader reader;
     std::string payload;
     std::string text;
@@ -126,14 +155,14 @@ void CCESocket::receive_loop(int fd) {
                 broken = true;
                 break;
             }
-            callbacks_.on_text(std::move(text));
+            callbacks_.on_text(connection, std::move(text));
             text.clear();
         }
     }
     ConnectionState state = state_.load();
     if (state == ConnectionState::SocketReady || state == ConnectionState::Connected) {
         state_ = ConnectionState::Closing;
-        callbacks_.on_lost();
+        callbacks_.on_lost(connection);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "cgc_client_handler.h"
 #include "cpp_sotp2.h"
 #include "net_address.h"
+#include "thread_start.h"
 
 namespace kemo {
 
@@ -17,24 +18,41 @@ CgcBaseClient::CgcBaseClient(ClientSettings settings, std::shared_ptr<const Tick
       clock_(std::move(clock)),
       crypter_(settings_.cipher_key),
       selector_(settings_.servers, settings_.fallback_host, settings_.probe_port, *clock_,
-                settings_.probing),
-      socket_(crypter_, CCESocket::Callbacks{
-                            [this](std::string text) {
-                                {
-                                    std::lock_guard lock(queue_mutex_);
-                                    queue_.push_back(std::move(text));
-                                }
-                                queue_cv_.notify_one();
-                            },
-                            [this] { report_lost(); },
-                        }) {
-    manager_ = std::jthread([this](std::stop_token stop) { manager_loop(stop); });
-    dispatcher_ = std::jthread([this](std::stop_token stop) { dispatch_loop(stop); });
-    keep_alive_ = std::jthread([this](std::stop_token stop) { keep_alive_loop(stop); });
-    resend_timer_ = std::jthread([this](std::stop_token stop) { resend_loop(stop); });
+                settings_.probing, settings_.resolver),
+      socket_(
+          crypter_,
+          CCESocket::Callbacks{
+              [this](ConnectionId connection, std::string text) {
+                  answer_arrived(connection);
+                  {
+                      std::lock_guard lock(queue_mutex_);
+                      queue_.emplace_back(connection, std::move(text));
+                  }
+                  queue_cv_.notify_one();
+              },
+              [this](ConnectionId connection) { connection_lost(connection); },
+          },
+          settings_.resolver,
+          // Two keep-alive periods: what was sent and never acknowledged by then is lost.
+          std::max(2 * settings_.keep_alive_interval, std::chrono::milliseconds(10'000))) {
+    try {
+        manager_ = start_thread("kemo-connect", [this](std::stop_token stop) { manager_loop(stop); });
+        dispatcher_ =
+            start_thread("kemo-dispatch", [this](std::stop_token stop) { dispatch_loop(stop); });
+        keep_alive_ =
+            start_thread("kemo-keepalive", [this](std::stop_token stop) { keep_alive_loop(stop); });
+        resend_timer_ =
+            start_thread("kemo-resend", [this](std::stop_token stop) { resend_loop(stop); });
+    } catch (...) {
+        // The threads already running wait on members about to go: stop them first.
+        shut_down();
+        throw;
+    }
 }
 
-CgcBaseClient::~CgcBaseClient() {
+CgcBaseClient::~CgcBaseClient() { shut_down(); }
+
+void CgcBaseClient::shut_down() {
     manager_state_ = ManagerState::Stopped;
     destroying_ = true;
     connect_wake_.signal();
@@ -46,16 +64,20 @@ CgcBaseClient::~CgcBaseClient() {
     wake_under(manager_mutex_, manager_cv_);
     wake_under(queue_mutex_, queue_cv_);
     wake_under(keep_alive_mutex_, keep_alive_cv_);
-    manager_.join();
+    if (manager_.joinable()) manager_.join();
     socket_.close();
-    dispatcher_.join();
-    keep_alive_.join();
-    resend_timer_.join();
+    for (std::jthread* thread : {&dispatcher_, &keep_alive_, &resend_timer_}) {
+        if (thread->joinable()) thread->join();
+    }
 }
 
 void CgcBaseClient::wake_under(std::mutex& mutex, std::condition_variable& cv) {
     { std::lock_guard pass(mutex); }
     cv.notify_all();
+}
+
+CancelCheck CgcBaseClient::cancel_check() const {
+    return [this] { return stopped() || destroying_.load(); };
 }
 
 // ---- connection and session ------------------------------------------------------
@@ -64,8 +86,9 @@ void CgcBaseClient::start() {
     if (socket_.state() == ConnectionState::Connected) return;
     manager_state_ = ManagerState::Started;
     {
+        // A pass that is running now may have seen a stop just before: the manager
+        // runs another one after it unless that one connected.
         std::lock_guard lock(manager_mutex_);
-        if (pass_running_) return;  // one pass at a time
         pass_requested_ = true;
     }
     manager_cv_.notify_all();
@@ -75,17 +98,48 @@ void CgcBaseClient::stop() {
     manager_state_ = ManagerState::Stopped;
     connect_wake_.signal();
     wake_under(manager_mutex_, manager_cv_);  // ends a pause of the manager at once
-    socket_.close();  // closing, so no reconnection follows
-    set_session_id(std::string());
+    drop_connection();                         // closing, so no reconnection follows
     credentials_ = false;
-    logged_in_ = false;
 }
 
 void CgcBaseClient::set_app_name(const std::string& name) { SotpCallTable2::set_app_name(name); }
 
-void CgcBaseClient::report_lost() {
+CgcBaseClient::ConnectionId CgcBaseClient::active_connection() const {
+    std::lock_guard lock(session_mutex_);
+    return active_connection_;
+}
+
+void CgcBaseClient::begin_session() {
+    {
+        std::lock_guard lock(session_mutex_);
+        active_connection_ = socket_.connection_id();
+        set_session_id(std::string());
+        logged_in_ = false;
+    }
+    awaiting_since_ = 0;
+    send_open();
+}
+
+void CgcBaseClient::drop_connection() {
+    socket_.close();
+    std::lock_guard lock(session_mutex_);
+    active_connection_ = 0;
     set_session_id(std::string());
     logged_in_ = false;
+}
+
+void CgcBaseClient::connection_lost(ConnectionId connection) {
+    {
+        std::lock_guard lock(session_mutex_);
+        if (connection == 0 || connection != active_connection_) return;  // an old one
+        active_connection_ = 0;
+        set_session_id(std::string());
+        logged_in_ = false;
+    }
+    schedule_reconnect();
+}
+
+void CgcBaseClient::schedule_reconnect() {
     {
         std::lock_guard lock(manager_mutex_);
         lost_ = true;
@@ -98,60 +152,59 @@ bool CgcBaseClient::pause(std::chrono::milliseconds duration) {
     return !manager_cv_.wait_for(lock, duration, [this] { return stopped() || destroying_; });
 }
 
+bool CgcBaseClient::take_connect_wake() {
+    bool signalled = false;
+    std::uint64_t drained;
+    while (read(connect_wake_.fd(), &drained, sizeof drained) > 0) signalled = true;
+    return signalled;
+}
+
 void CgcBaseClient::manager_loop(std::stop_token stop) {
-    if (settings_.probing) selector_.sweep();
+    if (settings_.probing) selector_.sweep(cancel_check());
     while (!stop.stop_requested()) {
-        bool run_pass = false;
+        bool reconnect = false;
         {
             std::unique_lock lock(manager_mutex_);
             manager_cv_.wait(lock, [&] { return pass_requested_ || lost_ || destroying_; });
             if (destroying_) return;
-            if (lost_) {
-                lost_ = false;
-                pass_requested_ = false;
-                lock.unlock();
-                // The disconnect procedure: drop the connection, probe, wait, reconnect.
-                socket_.close();
-                if (stopped()) continue;
-                selector_.sweep();
-                if (!pause(settings_.reconnect_wait)) continue;
-                run_pass = true;
-            } else {
-                pass_requested_ = false;
-                run_pass = true;
-            }
+            reconnect = lost_;
+            lost_ = false;
+            pass_requested_ = false;
         }
-        if (!run_pass) continue;
-        {
-            std::lock_guard lock(manager_mutex_);
-            pass_running_ = true;
+        if (reconnect) {
+            // The disconnect procedure: drop the connection, probe, wait, reconnect.
+            drop_connection();
+            if (stopped()) continue;
+            selector_.sweep(cancel_check());
+            if (!pause(settings_.reconnect_wait)) continue;
+        } else if (socket_.state() == ConnectionState::Connected) {
+            continue;  // asked again while the pass before connected
         }
         connect_pass(stop);
-        std::lock_guard lock(manager_mutex_);
-        pass_running_ = false;
     }
 }
 
 void CgcBaseClient::connect_pass(std::stop_token stop) {
     if (stopped()) return;
-    // Forget a stop signal of an earlier pass.
-    std::uint64_t drained;
-    while (read(connect_wake_.fd(), &drained, sizeof drained) > 0) {
-    }
+    take_connect_wake();  // a stop before this pass is not meant for it
     selector_.prepare_candidates();
+    drop_connection();
     if (!socket_.open_socket()) {
-        report_lost();
+        schedule_reconnect();
         return;
     }
+    const CancelCheck cancelled = cancel_check();
     while (!stopped() && !stop.stop_requested()) {
         bool nothing_found = false;
         std::string address;
         if (auto candidate = selector_.take_candidate()) {
             address = *candidate;
         } else {
-            auto fallback = resolve_ipv4(selector_.fallback_host());
+            auto fallback = settings_.resolver
+                                ? settings_.resolver(selector_.fallback_host(), cancelled)
+                                : resolve_ipv4(selector_.fallback_host(), kLookupTimeout, cancelled);
             if (fallback) address = format_ipv4(*fallback);
-            selector_.sweep();
+            selector_.sweep(cancelled);
             if (!pause(settings_.fallback_probe_wait)) return;
             if (auto first = selector_.candidates_from_results()) {
                 address = *first;
@@ -167,12 +220,16 @@ void CgcBaseClient::connect_pass(std::stop_token stop) {
         }
         if (!address.empty() &&
             socket_.connect_to(address, settings_.sotp_port, settings_.connect_timeout,
-                               connect_wake_.fd())) {
-            send_open();
+                               connect_wake_.fd(), cancelled)) {
+            begin_session();
             return;
         }
+        // Stopped during the attempt (and perhaps started again): the manager decides
+        // whether a fresh pass follows.
+        if (take_connect_wake()) return;
         if (nothing_found) {
-            report_lost();
+            socket_.close();
+            schedule_reconnect();
             return;
         }
     }
@@ -181,23 +238,61 @@ void CgcBaseClient::connect_pass(std::stop_token stop) {
 void CgcBaseClient::send_open() {
     if (!session_id().empty()) return;
     std::string text = build_open();
-    if (!text.empty() && !socket_.send_message(text)) report_lost();
+    if (text.empty()) return;
+    const CCESocket::SendResult result = socket_.send_message(text);
+    if (result.sent) {
+        expect_answer();
+    } else {
+        connection_lost(result.connection);
+    }
+}
+
+void CgcBaseClient::expect_answer() {
+    std::int64_t none = 0;
+    const std::int64_t now = SteadyClock::now().time_since_epoch().count();
+    awaiting_since_.compare_exchange_strong(none, now == 0 ? 1 : now);
+    // The keep-alive thread watches for the answer (and sleeps while nothing is awaited).
+    wake_under(keep_alive_mutex_, keep_alive_cv_);
+}
+
+void CgcBaseClient::answer_arrived(ConnectionId connection) {
+    if (connection == socket_.connection_id()) awaiting_since_ = 0;
+}
+
+void CgcBaseClient::keep_alive_tick() {
+    const ConnectionId connection = active_connection();
+    if (connection == 0) return;
+    const std::int64_t since = awaiting_since_.load();
+    if (since != 0) {
+        const auto waited = SteadyClock::now() - SteadyClock::time_point(SteadyClock::duration(since));
+        if (waited >= settings_.keep_alive_interval) {
+            // The peer stopped answering without closing: the connection is dead.
+            connection_lost(connection);
+            return;
+        }
+    }
+    if (session_id().empty() || socket_.state() != ConnectionState::Connected) return;
+    std::string text = build_active(next_call_id());
+    if (text.empty()) return;
+    const CCESocket::SendResult result = socket_.send_message(text);
+    if (result.sent) {
+        expect_answer();
+    } else {
+        connection_lost(result.connection);
+    }
 }
 
 void CgcBaseClient::keep_alive_loop(std::stop_token stop) {
+    std::unique_lock lock(keep_alive_mutex_);
     while (!stop.stop_requested()) {
-        {
-            std::unique_lock lock(keep_alive_mutex_);
-            keep_alive_cv_.wait(lock, [&] {
-                return stop.stop_requested() || !session_id().empty();
-            });
-        }
+        // Asleep until a session opens or an answer is awaited: nothing to do before.
+        keep_alive_cv_.wait(lock, [&] {
+            return stop.stop_requested() || !session_id().empty() || awaiting_since_.load() != 0;
+        });
         if (stop.stop_requested()) return;
-        if (socket_.state() == ConnectionState::Connected) {
-            std::string text = build_active(next_call_id());
-            if (!text.empty() && !socket_.send_message(text)) report_lost();
-        }
-        std::unique_lock lock(keep_alive_mutex_);
+        lock.unlock();
+        keep_alive_tick();
+        lock.lock();
         keep_alive_cv_.wait_for(lock, settings_.keep_alive_interval,
                                 [&] { return stop.stop_requested(); });
     }
@@ -207,32 +302,42 @@ void CgcBaseClient::keep_alive_loop(std::stop_token stop) {
 
 void CgcBaseClient::dispatch_loop(std::stop_token stop) {
     for (;;) {
-        std::string text;
+        std::pair<ConnectionId, std::string> item;
         {
             std::unique_lock lock(queue_mutex_);
             queue_cv_.wait(lock, [&] { return stop.stop_requested() || !queue_.empty(); });
             if (stop.stop_requested()) return;
-            text = std::move(queue_.front());
+            item = std::move(queue_.front());
             queue_.pop_front();
         }
         try {
-            handle_text(text);
+            handle_text(item.first, item.second);
         } catch (...) {
             // A handler that throws loses this message; the next one is handled normally.
         }
     }
 }
 
-void CgcBaseClient::handle_text(const std::string& text) {
+void CgcBaseClient::handle_text(ConnectionId connection, const std::string& text) {
     CPPSotp2 message;
     if (!message.parse(text)) return;
 
     const bool session_answer = message.has_result() && !message.is_call_message();
+    // The session and the login belong to one connection. What an earlier connection
+    // said about them (an OPEN answer, a CLOSE, a refused ACTIVE, a login answer) must
+    // not act on the connection that replaced it; its notices are still delivered.
+    if (connection != active_connection() && (session_answer || message.get_sign() == 1)) return;
+
     if (session_answer && message.method() == SotpMethod::Open) {
-        set_session_id(message.session_id());
+        {
+            std::lock_guard lock(session_mutex_);
+            if (connection != active_connection_) return;
+            set_session_id(message.session_id());
+        }
         wake_under(keep_alive_mutex_, keep_alive_cv_);
     } else if (session_answer && message.method() == SotpMethod::Close) {
-        set_session_id(std::string());
+        std::lock_guard lock(session_mutex_);
+        if (connection == active_connection_) set_session_id(std::string());
     }
 
     if (message.has_result() && message.is_open()) {
@@ -265,7 +370,8 @@ void CgcBaseClient::handle_text(const std::string& text) {
     pass_to_handlers(message);
 
     if (session_answer && message.method() == SotpMethod::Active && message.get_result() == -103) {
-        set_session_id(std::string());
+        std::lock_guard lock(session_mutex_);
+        if (connection == active_connection_) set_session_id(std::string());
     }
 }
 
@@ -298,11 +404,9 @@ bool CgcBaseClient::send_call(std::string_view api, std::int32_t sign) {
     }
     const std::string text = build_call(api, next_call_id(), sign);
     if (text.empty()) return false;  // too long: refused, never cut
-    if (!socket_.send_message(text)) {
-        report_lost();
-        return false;
-    }
-    return true;
+    const CCESocket::SendResult result = socket_.send_message(text);
+    if (!result.sent) connection_lost(result.connection);
+    return result.sent;
 }
 
 bool CgcBaseClient::AccRegister(const std::string& account, const std::string& password) {
@@ -478,8 +582,9 @@ bool CgcBaseClient::can_send_now() const {
         last = last_publish_;
     }
     if (last == 0) return true;
-    const std::uint32_t elapsed = clock_->now_ms() - last;
-    return elapsed >= static_cast<std::uint32_t>(send_interval()) * 1000u;
+    // 64 bits: an interval in milliseconds must not wrap around.
+    const std::int64_t elapsed = static_cast<std::uint32_t>(clock_->now_ms() - last);
+    return elapsed >= std::int64_t{send_interval()} * 1000;
 }
 
 std::int32_t CgcBaseClient::seconds_until_send() const {
@@ -579,13 +684,22 @@ void CgcBaseClient::run_resend_pass() {
     });
 }
 
+void CgcBaseClient::add_resend(const ResendEntry& entry) {
+    resend_list_.add(entry);
+    { std::lock_guard pass(resend_mutex_); }
+    resend_cv_.notify_all();
+}
+
 void CgcBaseClient::resend_loop(std::stop_token stop) {
-    std::mutex mutex;
-    std::condition_variable_any cv;
-    std::unique_lock lock(mutex);
+    std::unique_lock lock(resend_mutex_);
     while (!stop.stop_requested()) {
+        // Asleep while the list is empty; then one pass a period while it is not.
+        if (!resend_cv_.wait(lock, stop, [this] { return resend_list_.count() > 0; })) return;
+        resend_cv_.wait_for(lock, stop, settings_.resend_period, [] { return false; });
+        if (stop.stop_requested()) return;
+        lock.unlock();
         run_resend_pass();
-        cv.wait_for(lock, stop, settings_.resend_period, [] { return false; });
+        lock.lock();
     }
 }
 

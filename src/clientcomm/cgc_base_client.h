@@ -101,7 +101,7 @@ public:
         return account_field(&AccountRecord::local_keywords);
     }
 
-    void add_resend(const ResendEntry& entry) override { resend_list_.add(entry); }
+    void add_resend(const ResendEntry& entry) override;
     void remove_resend(std::int32_t key) override { resend_list_.remove(key); }
     void clear_resend() override { resend_list_.clear(); }
     std::size_t resend_count() const override { return resend_list_.count(); }
@@ -134,6 +134,8 @@ public:
 
 private:
     enum class ManagerState { Initial, Started, Stopped };
+    using ConnectionId = CCESocket::ConnectionId;
+    using SteadyClock = std::chrono::steady_clock;
 
     template <typename T>
     T account_field(T AccountRecord::*field) const {
@@ -147,7 +149,24 @@ private:
                           const std::string& send_to_city, const std::string& start_city,
                           const std::string& message, const std::string& telephone);
     void send_open();
-    void report_lost();
+    // The connection the session belongs to, 0 while there is none.
+    ConnectionId active_connection() const;
+    // A new connection: no session on it yet; the OPEN goes out.
+    void begin_session();
+    // The connection is closed and forgotten, and its session with it.
+    void drop_connection();
+    // `connection` ended or stopped answering: reconnect, unless it is an old one.
+    void connection_lost(ConnectionId connection);
+    // A connect pass found nothing: run the reconnection procedure.
+    void schedule_reconnect();
+    // Keep-alive bookkeeping: something that expects an answer went out / anything came in.
+    void expect_answer();
+    void answer_arrived(ConnectionId connection);
+    void keep_alive_tick();
+    // Reads (and clears) the stop signal meant for a connect attempt.
+    bool take_connect_wake();
+    CancelCheck cancel_check() const;
+    void shut_down();
     bool stopped() const { return manager_state_.load() == ManagerState::Stopped; }
     // Wakes the waiters of `cv` after a change they check under `mutex`, without a lost
     // wake-up: the change was made before, and nobody can be between check and wait.
@@ -160,7 +179,7 @@ private:
     void dispatch_loop(std::stop_token stop);
     void keep_alive_loop(std::stop_token stop);
     void resend_loop(std::stop_token stop);
-    void handle_text(const std::string& text);
+    void handle_text(ConnectionId connection, const std::string& text);
     void pass_to_handlers(const CPPSotp2& message);
 
     const ClientSettings settings_;
@@ -181,12 +200,16 @@ private:
     std::condition_variable manager_cv_;
     bool pass_requested_ = false;
     bool lost_ = false;
-    bool pass_running_ = false;
     WakeEvent connect_wake_;  // interrupts a connect attempt on stop
+
+    // Which connection the session belongs to. Taken together with setting the session
+    // id, so that an answer from an old connection never opens a session on a new one.
+    mutable std::mutex session_mutex_;
+    ConnectionId active_connection_ = 0;
 
     std::mutex queue_mutex_;
     std::condition_variable queue_cv_;
-    std::deque<std::string> queue_;
+    std::deque<std::pair<ConnectionId, std::string>> queue_;
 
     std::recursive_mutex handler_mutex_;  // held while handlers run
     std::vector<CgcClientHandler*> handlers_;
@@ -205,7 +228,13 @@ private:
 
     std::mutex keep_alive_mutex_;
     std::condition_variable keep_alive_cv_;
+    // When the oldest OPEN or ACTIVE still without any answer went out (steady clock,
+    // nanoseconds; 0 when nothing is awaited). A connection that stays silent for a
+    // whole keep-alive period after that is given up.
+    std::atomic<std::int64_t> awaiting_since_{0};
 
+    std::mutex resend_mutex_;
+    std::condition_variable_any resend_cv_;
     ResendList resend_list_;
 
     std::jthread manager_;

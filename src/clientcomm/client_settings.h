@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "crypter.h"
+#include "net_address.h"
 
 namespace kemo {
 
@@ -29,6 +30,9 @@ struct ClientSettings {
     std::chrono::milliseconds connect_timeout{5000};
     // Whether to probe at all (tests that only connect to a fixed server turn it off).
     bool probing = true;
+    // Looks host names up (server list, fallback host); the system's resolver, bounded
+    // in time, when empty.
+    HostResolver resolver;
 };
 
 // The server list of a deployment: the dotted addresses, then `count` host names made

@@ -10,15 +10,18 @@
 
 #include "net_address.h"
 #include "probe_datagram.h"
+#include "thread_start.h"
 
 namespace kemo {
 
 ServerSelector::ServerSelector(std::vector<std::string> servers, std::string fallback_host,
-                               std::uint16_t probe_port, const TickClock& clock, bool probing)
+                               std::uint16_t probe_port, const TickClock& clock, bool probing,
+                               HostResolver resolver)
     : servers_(std::move(servers)),
       fallback_host_(std::move(fallback_host)),
       probe_port_(probe_port),
-      clock_(clock) {
+      clock_(clock),
+      resolver_(resolver ? std::move(resolver) : system_resolver()) {
     if (!probing) return;
     socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (socket_ < 0) return;
@@ -31,9 +34,14 @@ ServerSelector::ServerSelector(std::vector<std::string> servers, std::string fal
         socket_ = -1;
         return;
     }
-    answer_thread_ = std::jthread([this](std::stop_token stop) {
-        while (!stop.stop_requested()) read_answers();
-    });
+    try {
+        answer_thread_ = start_thread("kemo-probe", [this](std::stop_token stop) {
+            while (!stop.stop_requested()) read_answers();
+        });
+    } catch (...) {
+        ::close(socket_);  // the destructor does not run for a half-built object
+        throw;
+    }
 }
 
 ServerSelector::~ServerSelector() {
@@ -66,7 +74,15 @@ void ServerSelector::record_answer(std::uint32_t sender, std::uint32_t echoed_ti
     auto elapsed = static_cast<std::int32_t>(clock_.now_ms() - echoed_tick);
     if (is_private_ranked(sender)) elapsed = private_rank;
     std::lock_guard lock(mutex_);
+    if (!probed_.contains(sender) || !answered_.insert(sender).second) return;
     results_.emplace(elapsed, format_ipv4(sender));  // equal times keep arrival order
+}
+
+void ServerSelector::begin_sweep(std::vector<std::uint32_t> addresses) {
+    std::lock_guard lock(mutex_);
+    results_.clear();
+    answered_.clear();
+    probed_ = std::set<std::uint32_t>(addresses.begin(), addresses.end());
 }
 
 std::vector<std::pair<std::int32_t, std::string>> ServerSelector::results() const {
@@ -74,15 +90,18 @@ std::vector<std::pair<std::int32_t, std::string>> ServerSelector::results() cons
     return {results_.begin(), results_.end()};
 }
 
-void ServerSelector::sweep() {
-    {
-        std::lock_guard lock(mutex_);
-        results_.clear();
-    }
+void ServerSelector::sweep(const CancelCheck& cancelled) {
+    begin_sweep({});
     if (socket_ < 0) return;
     for (const std::string& server : servers_) {
-        auto address = resolve_ipv4(server);
+        if (cancelled && cancelled()) return;
+        auto address = resolver_(server, cancelled);
         if (!address) continue;
+        {
+            // Registered before the probe leaves, so that a quick answer counts.
+            std::lock_guard lock(mutex_);
+            probed_.insert(*address);
+        }
         sockaddr_in target{};
         target.sin_family = AF_INET;
         target.sin_addr.s_addr = htonl(*address);

@@ -298,7 +298,9 @@ TEST_F(ClientTest, CallsWhileDisconnectedFailAndLeaveNothingBehind) {
 TEST_F(ClientTest, ActiveRefusedWithMinus103DropsTheSession) {
     client.reset();
     ClientSettings s = settings();
-    s.keep_alive_interval = 50ms;
+    // Short enough to see ACTIVE soon, long enough that the unanswered first ACTIVE is
+    // not taken for a dead peer before the test answers it.
+    s.keep_alive_interval = 400ms;
     make_client(s);
     connect();
     const std::string sid = client->get_session_id();
@@ -379,6 +381,7 @@ TEST(ServerSelection, ProbeAnswersRankPrivateServersFirst) {
     ManualClock clock;
     ServerSelector selector({}, "", 6299, clock, false);
     clock.now = 10'000;
+    selector.begin_sweep({0x08080808, 0xAC100001, 0x0A000001, 0xC0A80001});
     selector.record_answer(0x08080808, 10'000 - 4, 2);   // public, 4 ms
     selector.record_answer(0xAC100001, 10'000 - 50, 2);  // 172.16.0.1, private: ranks 2
     selector.record_answer(0x0A000001, 10'000 - 90, 3);  // 10.0.0.1, private: ranks 3
