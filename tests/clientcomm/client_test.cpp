@@ -51,6 +51,10 @@ public:
         std::lock_guard lock(mutex_);
         return seen_;
     }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        seen_.clear();
+    }
 
 private:
     std::mutex mutex_;
@@ -258,6 +262,33 @@ TEST_F(ClientTest, PublishingIsThrottledButRepublishingIsNot) {
     clock->now += 50'000;
     EXPECT_TRUE(client->can_send_now());
     EXPECT_EQ(client->seconds_until_send(), 0);
+}
+
+TEST_F(ClientTest, ThePublishingIntervalStaysWithinSaneBounds) {
+    struct Case {
+        const char* sent;  // SendInterval of the login answer
+        std::int32_t interval;
+    };
+    // A negative or zero interval means the default minute; a huge one is capped at a
+    // day, and nothing wraps around in the millisecond arithmetic.
+    for (const Case c : {Case{"-1", 60}, Case{"0", 60}, Case{"60", 60}, Case{"5000000", 86'400},
+                         Case{"4294968", 86'400}}) {
+        client.reset();
+        make_client(settings());
+        login("杭州", pv("SendInterval", "int", c.sent));
+        EXPECT_EQ(client->send_interval(), c.interval) << c.sent;
+        ASSERT_TRUE(client->LogisticInfoSend(1, "上海", "杭州", "求车", "13912345678")) << c.sent;
+        ASSERT_TRUE(server.wait_for_api("LogisticInfoSend"));
+        EXPECT_EQ(client->seconds_until_send(), c.interval) << c.sent;
+        clock->now += static_cast<std::uint32_t>(c.interval - 1) * 1000u;
+        EXPECT_FALSE(client->can_send_now()) << c.sent;
+        EXPECT_EQ(client->seconds_until_send(), 1) << c.sent;
+        clock->now += 1000;
+        EXPECT_TRUE(client->can_send_now()) << c.sent;
+        EXPECT_EQ(client->seconds_until_send(), 0) << c.sent;
+        server.drop_connections();
+        handler.clear();
+    }
 }
 
 TEST_F(ClientTest, TheTimerRepublishesDueEntries) {
