@@ -19,6 +19,16 @@ def prop(name, kind, value):
         return f'<property name="{name}"><enum>{value}</enum></property>'
     if kind == "number":
         return f'<property name="{name}"><number>{value}</number></property>'
+    if kind == "size":
+        w, h = value
+        return (f'<property name="{name}"><size><width>{w}</width><height>{h}</height>'
+                '</size></property>')
+    if kind == "cursor":
+        return f'<property name="{name}"><cursorShape>{value}</cursorShape></property>'
+    if kind == "color":
+        r, g, b = value
+        return (f'<property name="{name}"><color><red>{r}</red><green>{g}</green>'
+                f'<blue>{b}</blue></color></property>')
     raise ValueError(kind)
 
 
@@ -39,20 +49,28 @@ def layout(kind, name, items, margins=0, spacing=0, stretch=None):
             + "".join(item(i) for i in items) + "</layout>")
 
 
-def button(name, text, visible=True, tip=None):
+def button(name, text, visible=True, tip=None, width=None):
+    # Buttons may carry mark-up in their captions (pictures, colours).
     props = [("text", "string", text)]
+    if width:
+        props.append(("maximumSize", "size", (width, 16777215)))
     if tip:
         props.append(("toolTip", "string", tip))
     if not visible:
         props.append(("visible", "bool", "false"))
-    return widget("QPushButton", name, props=props)
+    return widget("CRichButton", name, props=props)
 
 
-def label(name, text="", visible=True):
+def label(name, text="", visible=True, color=None):
     props = [("text", "string", text)]
     if not visible:
         props.append(("visible", "bool", "false"))
+    if color:
+        props.append(("textColor", "color", color))
     return widget("CRichLabel", name, props=props)
+
+
+WHITE = (255, 255, 255)
 
 
 def spacer(name):
@@ -71,7 +89,7 @@ def title_bar():
     return widget("QWidget", "titlebar", layout("QHBoxLayout", "titlelayout", [
         widget("QLabel", "logo", props=[("text", "string", "")]),
         label("title_text"), label("MainTitle"), spacer("titlespacer"),
-        label("txtusername"),
+        label("txtusername", color=WHITE),
         button("menubtn", "菜单"), button("minbtn", "最小化"), button("maxbtn", "最大化"),
         button("restorebtn", "还原", visible=False), button("closebtn", "关闭"),
     ], margins=4, spacing=4))
@@ -88,13 +106,14 @@ def left_panel(tree_name, extra=()):
     ], spacing=2, stretch=("2,1,0,0" if tree_name else "1,0,0")))
 
 
-def master_header(city_label, counter_label, sx, yz):
+def master_header(city_label, counter_label, yz):
     return widget("QWidget", "masterheader", layout("QHBoxLayout", "masterheaderlayout", [
         label(city_label), label(counter_label), spacer("masterspacer"),
         button("realbtn", "即时信息"),
-        button("searchLTLbtn", "{i allmsg_ico.png 4 1}{/i} 零坦", visible=sx),
-        button("localmsgbtn", "本地信息", visible=yz),
-        button("localsendbtn", "本地发布", visible=yz),
+        # Shown by the window for the cities that have them (扬州 alone has the local ones).
+        button("searchLTLbtn", "{i allmsg_ico.png 4 1}{/i} 零坦", visible=False),
+        *([button("localmsgbtn", "本地信息", visible=False),
+           button("localsendbtn", "本地发布", visible=False)] if yz else []),
         button("mainscrollbtn", "停止滚动"), button("mastertotopbtn", "顶部"),
         button("encryptbtn", "加密"), button("sendbtn", "发布"), button("searchbtn", "搜索"),
         button("mysearchbtn", "我的搜索"), button("favoritesbtn", "收藏夹"),
@@ -132,12 +151,12 @@ def tabs(body):
     return widget("QTabWidget", "TabCtrl", page)
 
 
-def main_frame(sx=False, yz=False):
+def main_frame(yz=False):
     right = widget("QWidget", "rightpanel", layout("QVBoxLayout", "rightlayout", [
-        master_header("txtcurcitynotify", "txtcurcitycounter", sx, yz),
+        master_header("txtcurcitynotify", "txtcurcitycounter", yz),
         message_list("Master"), search_panel(), *bottom()], spacing=2, stretch="0,3,2,0,0"))
     body = layout("QHBoxLayout", "bodylayout", [
-        button("leftvisiblebtn", "<", tip="隐藏左边栏"), left_panel("gamelist"), right], spacing=2,
+        button("leftvisiblebtn", "<", tip="隐藏左边栏", width=18), left_panel("gamelist"), right], spacing=2,
         stretch="0,0,1")
     root_items = [title_bar(), tabs(body)]
     return document("MainFrame", layout("QVBoxLayout", "rootlayout", root_items, stretch="0,1"))
@@ -160,8 +179,8 @@ def main_frame_hn():
     main = widget("QWidget", "mainpanel", layout("QVBoxLayout", "mainlayout", [
         search_row, header, message_list("Master"), *bottom()], spacing=2, stretch="0,0,1,0,0"))
     body = layout("QHBoxLayout", "bodylayout", [
-        button("hiddenbtn", "<", tip="隐藏左边栏"), city_panel,
-        button("leftvisiblebtn", "<", tip="隐藏左边栏"), left_panel(None), main],
+        button("hiddenbtn", "<", tip="隐藏左边栏", width=18), city_panel,
+        button("leftvisiblebtn", "<", tip="隐藏左边栏", width=18), left_panel(None), main],
         spacing=2, stretch="0,0,0,0,1")
     return document("MainFrameHN", layout("QVBoxLayout", "rootlayout",
                                           [title_bar(), widget("QWidget", "body", body)],
@@ -180,13 +199,39 @@ def document(name, root_layout, title="Tarvo2016"):
 
 
 def check_label(name, text):
-    # Check boxes of the login window show their state in their mark-up text.
-    return label(name, "{l}{x 21}" + text + "{/l}")
+    # Check boxes of the login window show their state in their mark-up text: a checked
+    # caption starts with the ticked box, an unchecked one moves its text past the empty
+    # box drawn behind it.
+    return widget("CRichLabel", name, props=[
+        ("text", "string", "{l}{x 21}" + text + "{/l}"),
+        ("textColor", "color", WHITE),
+        ("cursor", "cursor", "PointingHandCursor"),
+        ("styleSheet", "string", f"QWidget#{name} {{ background: url(:/skin/checkbox_box.png) "
+                                 "no-repeat left center; }"),
+    ])
 
 
 def line_edit(name, password=False):
     props = [("echoMode", "enum", "QLineEdit::Password")] if password else []
     return widget("QLineEdit", name, props=props)
+
+
+def white_label(name, text):
+    return widget("QLabel", name, props=[("text", "string", text),
+                                         ("styleSheet", "string", "color: white;")])
+
+
+def login_button():
+    # A mark-up label drawn as the window's one prominent button.
+    return widget("CRichLabel", "loginbtn", props=[
+        ("text", "string", "{f 微软雅黑 14}{c #FFFFFF}登  录{/c}{/f}"),
+        ("minimumSize", "size", (0, 34)),
+        ("cursor", "cursor", "PointingHandCursor"),
+        ("styleSheet", "string",
+         "QWidget#loginbtn { background: #f29130; border: 1px solid #c96d12; "
+         "border-radius: 4px; padding-left: 8px; } "
+         "QWidget#loginbtn:disabled { background: #c8b8a6; border-color: #a89886; }"),
+    ])
 
 
 def login_dialog():
@@ -204,11 +249,10 @@ def login_dialog():
         widget("QLabel", "LoginLogo", props=[("text", "string", "")]), spacer("topspacer"),
         button("closebtn", "关闭")])
     form = layout("QVBoxLayout", "formlayout", [
-        top, widget("QLabel", "userlabel", props=[("text", "string", "帐号")]),
-        line_edit("useredit"),
-        widget("QLabel", "pwdlabel", props=[("text", "string", "密码")]),
+        top, white_label("userlabel", "帐号"), line_edit("useredit"),
+        white_label("pwdlabel", "密码"),
         line_edit("pwdedit", password=True), checks, agreement, ip_panel,
-        label("loginbtn", "{f 微软雅黑 14}{c #FFFFFF}登  录{/c}{/f}")], margins=16, spacing=6)
+        login_button()], margins=16, spacing=6)
     return document("LoginDialog", form, title="登录")
 
 
@@ -226,7 +270,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     files = {
         "main_frame.ui": main_frame(),
-        "main_frame_SX.ui": main_frame(sx=True),
+        "main_frame_SX.ui": main_frame(),
         "main_frame_YZ.ui": main_frame(yz=True),
         "main_frame_HN.ui": main_frame_hn(),
         "logindialog.ui": login_dialog(),

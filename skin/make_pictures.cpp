@@ -96,15 +96,15 @@ QImage service_logo() {
     });
 }
 
-// Empty, half and full star.
+// Empty, full and half star: "{i star.png 3 1}" is a full star, part 2 a half one.
 QImage stars() {
     return strip(3, 16, [](int i, QPainter& p, QRectF r) {
         const QPolygonF poly = star_polygon(r);
         p.setPen(QPen(QColor(0xe0, 0xa0, 0x00), 1));
         p.setBrush(Qt::NoBrush);
-        if (i == 2) p.setBrush(QColor(0xff, 0xc8, 0x00));
+        if (i == 1) p.setBrush(QColor(0xff, 0xc8, 0x00));
         p.drawPolygon(poly);
-        if (i == 1) {
+        if (i == 2) {
             p.save();
             p.setClipRect(QRectF(r.left(), r.top(), r.width() / 2, r.height()));
             p.setBrush(QColor(0xff, 0xc8, 0x00));
@@ -114,21 +114,35 @@ QImage stars() {
     });
 }
 
-// Unchecked, unchecked hot, checked, checked hot.
+// The check box of the login window's mark-up captions, six parts of 21 x 16 pixels (an
+// unchecked caption moves its text by those 21 pixels instead): checked, checked hot,
+// checked disabled, unchecked, unchecked hot, unchecked disabled. A checked caption
+// shows part 0.
 QImage checkbox() {
-    return strip(4, 16, [](int i, QPainter& p, QRectF r) {
-        const QRectF box = r.adjusted(1.5, 1.5, -1.5, -1.5);
-        p.setPen(QPen(i % 2 ? QColor(0x2f, 0x80, 0xed) : QColor(0x80, 0x80, 0x80), 1));
-        p.setBrush(Qt::white);
+    constexpr int kWidth = 21, kHeight = 16, kParts = 6;
+    QImage image(kParts * kWidth, kHeight, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < kParts; ++i) {
+        const bool checked = i < 3;
+        const int state = i % 3;  // normal, hot, disabled
+        const QRectF box(i * kWidth + 1.5, 1.5, 13, 13);
+        const QColor frame = state == 1   ? QColor(0x2f, 0x80, 0xed)
+                             : state == 2 ? QColor(0xb8, 0xb8, 0xb8)
+                                          : QColor(0x70, 0x70, 0x70);
+        p.setPen(QPen(frame, 1));
+        p.setBrush(state == 2 ? QColor(0xf0, 0xf0, 0xf0) : QColor(Qt::white));
         p.drawRoundedRect(box, 2, 2);
-        if (i >= 2) {
-            QPen tick(QColor(0x20, 0x60, 0xc0), 2);
-            p.setPen(tick);
-            p.drawPolyline(QPolygonF() << QPointF(r.left() + 4, r.center().y())
-                                       << QPointF(r.left() + 7, r.bottom() - 4)
-                                       << QPointF(r.right() - 3, r.top() + 4));
+        if (checked) {
+            p.setPen(QPen(state == 2 ? QColor(0xa0, 0xa0, 0xa0) : QColor(0x1a, 0x5f, 0xc8), 2.2,
+                          Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QPolygonF() << QPointF(box.left() + 2.5, box.center().y())
+                                       << QPointF(box.left() + 5.5, box.bottom() - 3)
+                                       << QPointF(box.right() - 2.5, box.top() + 3));
         }
-    });
+    }
+    return image;
 }
 
 // Normal, hot, pressed and disabled states of a small list icon.
@@ -243,6 +257,7 @@ int main(int argc, char** argv) {
         {"service_logo.png", service_logo()},
         {"star.png", stars()},
         {"imagelist.checkbox.png", checkbox()},
+        {"checkbox_box.png", checkbox().copy(3 * 21, 0, 21, 16)},
         {"allmsg_ico.png", allmsg_ico()},
         {"stop_ico.png", stop_ico()},
         {"encrypt_ico.png", encrypt_ico()},

@@ -5,7 +5,7 @@ function(kemo_add_skin target)
   set(skin_dir ${PROJECT_SOURCE_DIR}/skin)
   set(picture_dir ${CMAKE_CURRENT_BINARY_DIR}/skin_pictures)
   set(picture_names
-    service_logo.png star.png imagelist.checkbox.png allmsg_ico.png stop_ico.png
+    service_logo.png star.png imagelist.checkbox.png checkbox_box.png allmsg_ico.png stop_ico.png
     encrypt_ico.png tree_select.bmp bg0.png logo.png mini_firstrunbanner.png button.png)
   set(pictures "")
   foreach(name IN LISTS picture_names)

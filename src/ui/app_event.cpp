@@ -33,7 +33,11 @@ bool AppEventDispatcher::eventFilter(QObject* watched, QEvent* event) {
     if (watched != window_ || event->type() != AppEvent::type()) return false;
     auto& app_event = static_cast<AppEvent&>(*event);
     const auto it = handlers_.find(app_event.code());
-    if (it != handlers_.end()) it->second(app_event);
+    if (it != handlers_.end()) {
+        it->second(app_event);
+    } else if (fallback_) {
+        fallback_(app_event);
+    }
     return true;
 }
 

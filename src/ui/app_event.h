@@ -66,6 +66,9 @@ class AppEventDispatcher : public QObject {
     explicit AppEventDispatcher(QObject* window);
 
     void on(int code, Handler handler);
+    // The handler of every code that has none of its own (a window whose codes are the
+    // results of a call, say, which the server may extend).
+    void otherwise(Handler handler) { fallback_ = std::move(handler); }
     bool handles(int code) const { return handlers_.count(code) != 0; }
 
   protected:
@@ -74,6 +77,7 @@ class AppEventDispatcher : public QObject {
   private:
     QObject* window_;
     std::unordered_map<int, Handler> handlers_;
+    Handler fallback_;
 };
 
 }  // namespace kemo

@@ -24,6 +24,7 @@
 #include "ui/prompter.h"
 #include "ui/rich_label.h"
 #include "ui/skin_loader.h"
+#include "ui/window_placement.h"
 
 namespace kemo {
 namespace {
@@ -79,10 +80,9 @@ LoginDialog::LoginDialog(IClient& client, CppSQLite3DB& db, QString background_i
             connect(b, &QPushButton::clicked, this, [this, n] { click(n); });
         }
     }
+    // Every result code comes here, also those the window has no message of its own for.
     dispatcher_ = new AppEventDispatcher(this);
-    for (int code : {-1, 0, 10, 11, 12}) {
-        dispatcher_->on(code, [this](AppEvent& e) { on_result(e.code()); });
-    }
+    dispatcher_->otherwise([this](AppEvent& e) { on_result(e.code()); });
     client_.add_handler(this);
 }
 
@@ -309,6 +309,10 @@ void LoginDialog::on_message(const IResponse& message) {
         std::lock_guard lock(mutex_);
         server_message_ = message.get_string("Message");
     }
+    // Stopped at once, on this thread: a session left running with the refused
+    // credentials would log in again by itself after a reconnection and open a main
+    // window nobody asked for.
+    if (result != 0) client_.stop();
     post_app_event(this, result);
 }
 
@@ -338,6 +342,8 @@ void LoginDialog::on_result(int result) {
             break;
         }
         default:
+            // A refusal the window has no words of its own for: say so, with the code.
+            text = QStringLiteral("登录失败（错误代码：%1），请稍后重新登录。").arg(result);
             break;
     }
     if (!text.isEmpty()) prompter().show_message(this, caption, text);
@@ -346,13 +352,13 @@ void LoginDialog::on_result(int result) {
 }
 
 void LoginDialog::open_main_window() {
+    // The window this login replaces lets go of the session before the new one takes it.
+    emit main_window_opening();
     MainFrame* frame = client_.get_reference_city() == "长沙" ? new MainFrameHN(client_, db_)
                                                               : new MainFrame(client_, db_);
     frame->setWindowTitle(QStringLiteral("Tarvo2016"));
-    frame->setGeometry(0, 0, 800, 800);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        frame->move(screen->availableGeometry().center() - frame->rect().center());
-    }
+    // 800 x 800 when restored, within the screen and centred; maximised at first.
+    place_on_screen(frame, QSize(800, 800));
     frame->showMaximized();
     main_window_ = frame;
     emit main_window_opened(frame);

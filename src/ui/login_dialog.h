@@ -43,6 +43,8 @@ class LoginDialog : public QDialog, public CgcClientHandler {
     void on_message(const IResponse& message) override;
 
   signals:
+    // Just before the main window of a successful login is created, and after.
+    void main_window_opening();
     void main_window_opened(QWidget* window);
 
   protected:

@@ -28,6 +28,7 @@
 #include "ui/prompter.h"
 #include "ui/rich_label.h"
 #include "ui/skin_loader.h"
+#include "ui/web_link.h"
 
 namespace kemo {
 namespace {
@@ -117,7 +118,11 @@ void MainFrame::build(QWidget*) {
     for (CMessageListUI* list : {master_, search_}) {
         if (list == nullptr) continue;
         connect(list, &CMessageListUI::notify, this,
-                [this, list](const QString& type, int first, int, CMessageElementUI*) {
+                [this, list](const QString& type, int first, int, CMessageElementUI* row) {
+                    if (type == QLatin1String("link")) {
+                        open_row_link(row, first);
+                        return;
+                    }
                     if (type != QLatin1String("getpagemsg")) return;
                     if (list == master_) {
                         client_.GetHistoryMsg(first);
@@ -146,7 +151,7 @@ void MainFrame::build(QWidget*) {
 
 MainFrame::~MainFrame() {
     // The handler must be gone before the window's members are.
-    client_.remove_handler(this);
+    retire();
     if (--g_main_windows == 0) QCoreApplication::quit();
 }
 
@@ -163,6 +168,7 @@ void MainFrame::set_label(const QString& name, const QString& markup, bool fixed
 
 void MainFrame::initialise() {
     if (!alternate_) {
+        apply_background(QStringLiteral("bg0.png"));
         set_label(QStringLiteral("title_text"),
                   QStringLiteral("{f 微软雅黑 14}{c #FFFFFF}货运信息交换{/c}{/f}"), false);
         set_label(QStringLiteral("txtcurcitynotify"),
@@ -198,6 +204,9 @@ void MainFrame::initialise() {
         set_label(QStringLiteral("txtusername"), QString::fromStdString(client_.get_account()),
                   false);
     }
+    // A window opened after a logout (or a failed automatic login) follows the home city on
+    // a new session: the city the session followed before must not make this a no-op.
+    client_.reset_current_city();
     client_.CityChange(client_.get_default_city(), 0);
     if (!alternate_) {
         if (reference_city_ == "太原" || reference_city_ == "临汾") {
@@ -361,17 +370,16 @@ void MainFrame::click(const QString& name) {
         toggle("leftpanel");
     } else if (name == QLatin1String("hiddenbtn")) {
         toggle("citypanel");
-    } else if (name == QLatin1String("mainscrollbtn")) {
-        if (master_ != nullptr) master_->set_follow(!master_->follow());
+    } else if (name == QLatin1String("mainscrollbtn") || name == QLatin1String("mainscroll2btn") ||
+               name == QLatin1String("searchscrollbtn") ||
+               name == QLatin1String("searchscroll2btn")) {
+        toggle_follow(name);
+    } else if (name == QLatin1String("mastertotopbtn") && master_ != nullptr) {
+        master_->home();
+    } else if (name == QLatin1String("searchtotopbtn") && search_ != nullptr) {
+        search_->home();
     } else if (name == QLatin1String("encryptbtn")) {
-        auto* button = find_control<QPushButton>(root_, name);
-        bool shown = master_ != nullptr && master_->is_tel_shown();
-        for (CMessageListUI* list : {master_, search_}) {
-            if (list != nullptr) list->set_show_tel(!shown);
-        }
-        if (button != nullptr) {
-            button->setText(shown ? QStringLiteral("解密") : QStringLiteral("加密"));
-        }
+        toggle_telephones(name);
     } else if (name == QLatin1String("bigbtn") || name == QLatin1String("smallbtn")) {
         if (!alternate_ || master_ == nullptr) return;
         int size = master_->get_font_size();
@@ -389,6 +397,75 @@ void MainFrame::click(const QString& name) {
     } else if (name == QLatin1String("prevline") && master_ != nullptr) {
         master_->line_up();
     }
+}
+
+namespace {
+
+// A button caption that starts with a picture counts by its last characters only.
+QString caption_words(const QString& caption, int count) {
+    return caption.startsWith(QLatin1String("{i")) ? caption.right(count) : caption;
+}
+
+QString with_icon(bool icon_form, const char* picture, const QString& words) {
+    return icon_form ? QStringLiteral("{i %1 4 0}{/i} %2").arg(QLatin1String(picture), words)
+                     : words;
+}
+
+}  // namespace
+
+void MainFrame::toggle_follow(const QString& button_name) {
+    auto* button = find_control<QPushButton>(root_, button_name);
+    const bool search = button_name.startsWith(QLatin1String("search"));
+    CMessageListUI* list = search ? search_ : master_;
+    if (button == nullptr || list == nullptr) return;
+    // The long captions name the action ("停止滚动" stops), the short ones the state
+    // ("滚动" is following, and a click stops it).
+    const bool short_form = button_name.endsWith(QLatin1String("2btn"));
+    const QString caption = button->text();
+    const bool icon_form = !search && caption.startsWith(QLatin1String("{i"));
+    const QString words = caption_words(caption, short_form ? 2 : 4);
+    const bool following_now = words == (short_form ? QStringLiteral("滚动") : QStringLiteral("停止滚动"));
+    list->set_follow(!following_now);
+    QString next;
+    if (short_form) {
+        next = following_now ? QStringLiteral("停止") : QStringLiteral("滚动");
+    } else {
+        next = following_now ? QStringLiteral("开始滚动") : QStringLiteral("停止滚动");
+    }
+    button->setText(with_icon(icon_form, "stop_ico.png", next));
+}
+
+void MainFrame::toggle_telephones(const QString& button_name) {
+    auto* button = find_control<QPushButton>(root_, button_name);
+    if (button == nullptr) return;
+    const QString caption = button->text();
+    const bool icon_form = caption.startsWith(QLatin1String("{i"));
+    const bool hide = caption_words(caption, 2) == QStringLiteral("加密");
+    for (CMessageListUI* list : {master_, search_}) {
+        if (list != nullptr) list->set_show_tel(!hide);
+    }
+    button->setText(with_icon(icon_form, "encrypt_ico.png",
+                              hide ? QStringLiteral("解密") : QStringLiteral("加密")));
+}
+
+void MainFrame::apply_background(const QString& picture) {
+    QWidget* bg = control(QStringLiteral("bg"));
+    if (bg == nullptr) return;
+    // The picture is stretched behind every part of the window; the lists and panels
+    // paint their own backgrounds over it, and the title band shows it.
+    bg->setAttribute(Qt::WA_StyledBackground);
+    bg->setStyleSheet(QStringLiteral("QWidget#bg { border-image: url(:/skin/%1) 0 0 0 0 stretch stretch; }")
+                          .arg(picture));
+}
+
+void MainFrame::open_row_link(CMessageElementUI* row, int link) {
+    if (row == nullptr || link < 0 || link >= row->link_count()) return;
+    open_web_link(QString::fromStdString(row->link_target(link)));
+}
+
+std::pair<std::string, std::string> MainFrame::service_notice() {
+    std::lock_guard lock(mutex_);
+    return {popup_title_, popup_content_};
 }
 
 void MainFrame::update_live_counter() {
@@ -518,6 +595,10 @@ void MainFrame::wire_events() {
                     [this](AppEvent& e) { relogin_result(static_cast<int>(e.value())); });
 }
 
+void MainFrame::retire() {
+    if (registered_.exchange(false)) client_.remove_handler(this);
+}
+
 void MainFrame::forced_offline(const QString& text) {
     client_.stop();
     prompter().show_message(this, kOfflineCaption, text);
@@ -532,23 +613,31 @@ void MainFrame::relogin_result(int result) {
         }
         return;
     }
+    // A login window that is open shows its own message for this answer: one box per
+    // failure.
+    if (login_window_open()) return;
+    QString caption = kCaption;
+    QString text;
     if (result == -1) {
-        std::string text;
+        std::string server_text;
         {
             std::lock_guard lock(mutex_);
-            text = server_message_;
+            server_text = server_message_;
         }
-        prompter().show_message(
-            this, QStringLiteral("错误"),
-            text.empty() ? QStringLiteral("服务器错误！") : QString::fromStdString(text));
-        return;
+        caption = QStringLiteral("错误");
+        text = server_text.empty() ? QStringLiteral("服务器错误！")
+                                   : QString::fromStdString(server_text);
+    } else if (result == 10) {
+        text = QStringLiteral("此帐号已登录！");
+    } else if (result == 11) {
+        text = QStringLiteral("用户名或密码错误！");
+    } else if (result == 12) {
+        text = QStringLiteral("您登录的用户已被锁定！");
+    } else {
+        text = QStringLiteral("自动登录失败（错误代码：%1），请重新登录。").arg(result);
     }
-    QString text;
-    if (result == 10) text = QStringLiteral("此帐号已登录！");
-    if (result == 11) text = QStringLiteral("用户名或密码错误！");
-    if (result == 12) text = QStringLiteral("您登录的用户已被锁定！");
-    if (text.isEmpty() || login_window_open()) return;
-    prompter().show_message(this, kCaption, text);
+    prompter().show_message(this, caption, text);
+    // The session is stopped: the way back is the login window, never a silent window.
     post_app_event(this, kReloginWindow);
 }
 
@@ -562,7 +651,9 @@ void MainFrame::open_relogin_window() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowFlag(Qt::Dialog);
     dialog->setWindowTitle(QStringLiteral("登录"));
-    // A new main window replaces this one.
+    // A new main window replaces this one: this one lets go of the session first, so that
+    // the new window alone gets the line count and the pages of its city.
+    connect(dialog, &LoginDialog::main_window_opening, this, [this] { retire(); });
     connect(dialog, &LoginDialog::main_window_opened, this, [this] { close(); });
     relogin_ = dialog;
     dialog->open();
@@ -596,6 +687,9 @@ void MainFrame::on_message(const IResponse& message) {
                                       client_.last_search_key2(), client_.last_search_type());
                 }
             } else {
+                // After a reconnection the session follows nothing: the same city must be
+                // asked for again, so the remembered one must not make this a no-op.
+                client_.reset_current_city();
                 client_.CityChange(client_.get_default_city(), 0);
             }
             post_app_event(this, kReloginResult, result);
@@ -627,9 +721,13 @@ void MainFrame::on_message(const IResponse& message) {
             post_app_event(this, kServerLogout,
                            std::make_unique<std::string>(message.get_string("Reason")));
             break;
-        case 16:
+        case 16: {
+            std::lock_guard lock(mutex_);
+            popup_title_ = message.get_string("Title");
+            popup_content_ = message.get_string("Content");
             post_app_event(this, kServiceNotice);
             break;
+        }
         default:
             break;
     }

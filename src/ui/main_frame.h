@@ -20,6 +20,7 @@ namespace kemo {
 
 class AppEvent;
 class AppEventDispatcher;
+class CMessageElementUI;
 class CMessageListUI;
 class CppSQLite3DB;
 class IClient;
@@ -45,6 +46,8 @@ class MainFrame : public QWidget, public CgcClientHandler {
     const QString& layout_name() const { return layout_name_; }
     int live_count() const { return live_count_; }
     int search_count() const { return search_count_; }
+    // The service's last notice (title, content), kept for the popup.
+    std::pair<std::string, std::string> service_notice();
     CountScaling count_scaling() const { return scaling_; }
     // The re-login window while it is open.
     LoginDialog* relogin_window() const;
@@ -77,6 +80,13 @@ class MainFrame : public QWidget, public CgcClientHandler {
     void relogin_result(int result);
     void open_relogin_window();
     void forced_offline(const QString& text);
+    // Stops receiving server messages (the window is being replaced or destroyed).
+    void retire();
+    // Initialisation step 1: the skin picture behind the whole window.
+    void apply_background(const QString& picture);
+    void toggle_follow(const QString& button_name);
+    void toggle_telephones(const QString& button_name);
+    void open_row_link(CMessageElementUI* row, int link);
 
     IClient& client_;
     CppSQLite3DB& db_;
@@ -101,6 +111,7 @@ class MainFrame : public QWidget, public CgcClientHandler {
     std::atomic<bool> registered_{false};
     std::mutex mutex_;  // guards the texts the handler keeps
     std::string server_message_;
+    std::string popup_title_, popup_content_;  // the service's notice (Sign 16)
 };
 
 }  // namespace kemo

@@ -67,7 +67,7 @@ void CMessageListUI::reset(int total) {
     if (scroll_bar_visible()) set_scroll_pos(0);
     follow_ = true;
     discard_rows();
-    total_ = std::max(total, 0);
+    total_ = std::clamp(total, 0, kMaxLines);
     items_.assign(std::size_t(total_), nullptr);
     update();
 }
@@ -85,7 +85,10 @@ bool CMessageListUI::place_at_line(RowPtr row, int line_num) {
     raw->attach(this, int(index));
     if (selected_ == int(index)) raw->set_selected(true);  // the slot stays the selection
     items_[j] = raw;
-    repaint_row(int(index));
+    // A loaded row is usually taller or shorter than its placeholder, so every row below
+    // it moves: repaint the whole list, not just the slot, or the picture and the click
+    // positions part ways.
+    update();
     return true;
 }
 
@@ -453,6 +456,9 @@ void CMessageListUI::mousePressEvent(QMouseEvent* event) {
     const int index = index_at_point(event->position().toPoint());
     if (index >= 0 && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)) {
         select_item(index, false);
+        // The pressed row has the keyboard from now on: Enter activates it.
+        focused_ = index;
+        setFocus(Qt::MouseFocusReason);
         event->accept();
         return;
     }

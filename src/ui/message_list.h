@@ -31,6 +31,10 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
 
   public:
     static constexpr int kPageLines = 30;
+    // The most lines a list is sized for, whatever total the server reports: the newest
+    // 100,000 lines (3,334 pages) are more than anyone scrolls through, and a corrupt or
+    // hostile count must not allocate gigabytes of slots. Lines beyond it are not shown.
+    static constexpr int kMaxLines = 100'000;
 
     explicit CMessageListUI(QWidget* parent = nullptr);
     ~CMessageListUI() override;
@@ -39,7 +43,7 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
     // "MessageListUI" the list itself.
     void* get_interface(const QString& name);
 
-    // Filling and clearing.
+    // Filling and clearing. `total` is bounded to kMaxLines.
     void reset(int total);
     bool place_at_line(RowPtr row, int line_num);
     bool append(RowPtr row);

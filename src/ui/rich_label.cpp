@@ -4,6 +4,8 @@
 #include <QFontInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace kemo {
 
@@ -107,6 +109,10 @@ int CRichLabel::heightForWidth(int width) const {
 
 void CRichLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // What a style sheet gives the label (background, border) comes first.
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     const QRect area = contentsRect();
     // Single-line labels centre their text vertically like the framework's labels.
     QPoint origin = area.topLeft();

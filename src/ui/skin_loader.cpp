@@ -4,6 +4,7 @@
 
 #include "ui/message_list.h"
 #include "ui/rich_label.h"
+#include "ui/rich_button.h"
 
 namespace kemo {
 
@@ -16,6 +17,8 @@ QWidget* SkinLoader::createWidget(const QString& class_name, QWidget* parent, co
         widget = new CMessageListUI(parent);
     } else if (class_name == QLatin1String("CRichLabel")) {
         widget = new CRichLabel(parent);
+    } else if (class_name == QLatin1String("CRichButton")) {
+        widget = new CRichButton(parent);
     } else {
         return QUiLoader::createWidget(class_name, parent, name);
     }

@@ -31,77 +31,14 @@
 #include "ui/message_list.h"
 #include "ui/prompter.h"
 #include "ui/rich_label.h"
+#include "app_fixture.h"
 
 namespace kemo {
 namespace {
 
-struct Shown {
-    QString caption, text;
-};
-
-// Answers questions and records what the windows show; records process ends.
-class RecordingPrompter : public Prompter {
-  public:
-    bool ask_yes_no(QWidget*, const QString& caption, const QString& text) override {
-        shown.push_back({caption, text});
-        return true;
-    }
-    void show_message(QWidget*, const QString& caption, const QString& text) override {
-        shown.push_back({caption, text});
-    }
-    std::vector<Shown> shown;
-};
-
-bool wait_until(const std::function<bool()>& done, int ms = 10000) {
-    for (int waited = 0; waited < ms; waited += 10) {
-        if (done()) return true;
-        QTest::qWait(10);
-    }
-    return done();
-}
-
 QString label_text(MainFrame* frame, const char* name) {
     auto* label = qobject_cast<CRichLabel*>(frame->control(QString::fromLatin1(name)));
     return label != nullptr ? label->text() : QString();
-}
-
-// One client's world: a database in a temporary folder and a session object aimed at the
-// server.
-struct Desk {
-    QTemporaryDir dir;
-    CppSQLite3DB db;
-    std::unique_ptr<CgcBaseClient> client;
-
-    explicit Desk(const DevServer& server, bool probing = false) {
-        DeploymentSettings deployment;
-        LocalDatabaseOutcome outcome =
-            open_local_database(db, dir.filePath("KemoConfig.db").toStdString(), deployment);
-        QVERIFY(outcome.opened);
-        reconnect(server, probing);
-    }
-    void reconnect(const DevServer& server, bool probing = false) {
-        ClientSettings settings;
-        settings.servers = {"127.0.0.1"};
-        settings.sotp_port = server.sotp_port();
-        settings.probe_port = server.probe_port();
-        settings.probing = probing;
-        settings.reconnect_wait = std::chrono::milliseconds(50);
-        client = std::make_unique<CgcBaseClient>(settings);
-        client->set_app_name("Logistics");
-        if (!probing) {
-            client->set_server_address("127.0.0.1");
-            client->set_server_forced(true);
-        }
-    }
-    int count(const char* sql) { return db.exec_scalar(sql); }
-};
-
-void type_in(LoginDialog& dialog, const QString& user, const QString& password) {
-    qobject_cast<QLineEdit*>(dialog.control(QStringLiteral("useredit")))->setText(user);
-    qobject_cast<QLineEdit*>(dialog.control(QStringLiteral("pwdedit")))->setText(password);
-    // The test server is the one address to use.
-    qobject_cast<QLineEdit*>(dialog.control(QStringLiteral("ipedit")))->setText("127.0.0.1");
-    qobject_cast<QCheckBox*>(dialog.control(QStringLiteral("onlythisip")))->setChecked(true);
 }
 
 QString checked_text(const char* label) {
@@ -141,19 +78,6 @@ class WindowTest : public QObject {
         return answer ? answer->status : 0;
     }
 
-    // Logs `account` in through a new login window; the opened main window, or null.
-    MainFrame* log_in(Desk& desk, const char* account, bool auto_login = false) {
-        LoginDialog dialog(*desk.client, desk.db, QString(), 0);
-        dialog.show();
-        type_in(dialog, QString::fromUtf8(account), QStringLiteral("demo123"));
-        if (auto_login) dialog.click(QStringLiteral("autologinchk"));
-        dialog.click(QStringLiteral("loginbtn"));
-        if (!wait_until([&] { return dialog.opened_main_window() != nullptr; })) return nullptr;
-        MainFrame* frame = dialog.opened_main_window();
-        wait_until([&] { return frame->master() != nullptr && frame->master()->total() > 0; });
-        return frame;
-    }
-
   private slots:
     void initTestCase() {
         ServerOptions options;
@@ -178,7 +102,7 @@ class WindowTest : public QObject {
     }
 
     void first_start_with_an_empty_database() {
-        Desk desk(*server_);
+        Desk desk(server_->sotp_port(), server_->probe_port());
         LoginDialog dialog(*desk.client, desk.db, QString(), 0);
         dialog.show();
         QVERIFY(login_window_open());
@@ -231,7 +155,7 @@ class WindowTest : public QObject {
         QFETCH(QString, password);
         QFETCH(bool, agreement);
         QFETCH(QString, message);
-        Desk desk(*server_);
+        Desk desk(server_->sotp_port(), server_->probe_port());
         LoginDialog dialog(*desk.client, desk.db, QString(), 0);
         dialog.show();
         if (!agreement) dialog.click("agreementchk");
@@ -267,7 +191,7 @@ class WindowTest : public QObject {
         QFETCH(QString, password);
         QFETCH(QString, caption);
         QFETCH(QString, message);
-        Desk desk(*server_);
+        Desk desk(server_->sotp_port(), server_->probe_port());
         LoginDialog dialog(*desk.client, desk.db, QString(), 0);
         dialog.show();
         type_in(dialog, user, password);
@@ -285,7 +209,7 @@ class WindowTest : public QObject {
 
     void login_through_the_probed_server_list() {
         // As the program starts: no address typed, the deployment's servers are probed.
-        Desk desk(*server_, /*probing=*/true);
+        Desk desk(server_->sotp_port(), server_->probe_port(), /*probing=*/true);
         LoginDialog dialog(*desk.client, desk.db, QString(), 0);
         dialog.show();
         qobject_cast<QLineEdit*>(dialog.control("useredit"))->setText("demo2");
@@ -297,10 +221,10 @@ class WindowTest : public QObject {
     }
 
     void login_refused_for_an_account_in_use() {
-        Desk first(*server_);
+        Desk first(server_->sotp_port(), server_->probe_port());
         QPointer<MainFrame> frame = log_in(first, "single");
         QVERIFY(frame != nullptr);
-        Desk second(*server_);
+        Desk second(server_->sotp_port(), server_->probe_port());
         LoginDialog dialog(*second.client, second.db, QString(), 0);
         dialog.show();
         type_in(dialog, "single", "demo123");
@@ -311,7 +235,7 @@ class WindowTest : public QObject {
     }
 
     void repeated_failures_show_the_server_message() {
-        Desk desk(*server_);
+        Desk desk(server_->sotp_port(), server_->probe_port());
         LoginDialog dialog(*desk.client, desk.db, QString(), 0);
         dialog.show();
         type_in(dialog, "tester", "wrong");
@@ -326,7 +250,7 @@ class WindowTest : public QObject {
     }
 
     void remembered_account_and_automatic_login() {
-        Desk desk(*server_);
+        Desk desk(server_->sotp_port(), server_->probe_port());
         QPointer<MainFrame> frame = log_in(desk, "demo", /*auto_login=*/true);
         QVERIFY(frame != nullptr);
         {
@@ -344,7 +268,7 @@ class WindowTest : public QObject {
         desk.client->stop();
 
         // The next start logs in by itself, with the button left idle.
-        desk.reconnect(*server_);
+        desk.reconnect(server_->sotp_port(), server_->probe_port());
         {
             LoginDialog dialog(*desk.client, desk.db, QString(), 0);
             dialog.show();
@@ -362,7 +286,7 @@ class WindowTest : public QObject {
 
         // Logging in by button keeps the account's values; without "remember" the password
         // is not kept and the next start does not log in.
-        desk.reconnect(*server_);
+        desk.reconnect(server_->sotp_port(), server_->probe_port());
         desk.db.exec_dml("update Account_tbl set isautologin=0");
         {
             LoginDialog again(*desk.client, desk.db, QString(), 0);
@@ -394,7 +318,7 @@ class WindowTest : public QObject {
         QFETCH(QString, account);
         QFETCH(bool, alternate);
         QFETCH(QString, layout);
-        Desk desk(*server_);
+        Desk desk(server_->sotp_port(), server_->probe_port());
         QPointer<MainFrame> frame = log_in(desk, account.toUtf8().constData());
         QVERIFY(frame != nullptr);
         QCOMPARE(frame->is_alternate(), alternate);
@@ -420,7 +344,7 @@ class WindowTest : public QObject {
     }
 
     void alternate_layout_drops_live_rows_in_search_mode() {
-        Desk desk(*server_);
+        Desk desk(server_->sotp_port(), server_->probe_port());
         QPointer<MainFrame> frame = log_in(desk, "changsha");
         QVERIFY(frame != nullptr && frame->is_alternate());
         QVERIFY(wait_until([&] { return label_text(frame, "txtmsgnotify").contains("长沙("); }));
@@ -443,7 +367,7 @@ class WindowTest : public QObject {
     }
 
     void a_live_notice_appears_on_top_and_counts() {
-        Desk desk(*server_);
+        Desk desk(server_->sotp_port(), server_->probe_port());
         QPointer<MainFrame> frame = log_in(desk, "demo");
         QVERIFY(frame != nullptr);
         QVERIFY(wait_until([&] { return frame->master()->total() > 0; }));
@@ -516,7 +440,7 @@ class WindowTest : public QObject {
     }
 
     void scaled_counter_in_the_window() {
-        Desk desk(*server_);
+        Desk desk(server_->sotp_port(), server_->probe_port());
         QPointer<MainFrame> frame = log_in(desk, "taiyuan");
         QVERIFY(frame != nullptr);
         QVERIFY(wait_until([&] { return frame->count_scaling().on; }));
@@ -546,7 +470,7 @@ class WindowTest : public QObject {
         QFETCH(QString, province);
         QFETCH(QString, city);
         QFETCH(QString, message);
-        Desk desk(*server_);
+        Desk desk(server_->sotp_port(), server_->probe_port());
         QPointer<MainFrame> frame = log_in(desk, account.toUtf8().constData());
         QVERIFY(frame != nullptr);
         const std::string home = desk.client->current_city();
@@ -568,7 +492,7 @@ class WindowTest : public QObject {
     }
 
     void relogin_after_a_dropped_connection_keeps_the_city() {
-        Desk desk(*server_);
+        Desk desk(server_->sotp_port(), server_->probe_port());
         QPointer<MainFrame> frame = log_in(desk, "demo");
         QVERIFY(frame != nullptr);
         QTreeWidgetItem* ningbo = nullptr;
@@ -593,10 +517,10 @@ class WindowTest : public QObject {
     }
 
     void forced_offline_by_a_login_elsewhere() {
-        Desk desk(*server_);
+        Desk desk(server_->sotp_port(), server_->probe_port());
         QPointer<MainFrame> frame = log_in(desk, "demo");
         QVERIFY(frame != nullptr);
-        Desk elsewhere(*server_);
+        Desk elsewhere(server_->sotp_port(), server_->probe_port());
         QPointer<MainFrame> other = log_in(elsewhere, "demo");
         QVERIFY(other != nullptr);
         QVERIFY(wait_until([&] { return !ended_.empty(); }));
@@ -609,7 +533,7 @@ class WindowTest : public QObject {
     }
 
     void forced_offline_with_the_server_reason() {
-        Desk desk(*server_);
+        Desk desk(server_->sotp_port(), server_->probe_port());
         QPointer<MainFrame> frame = log_in(desk, "demo2");
         QVERIFY(frame != nullptr);
         QCOMPARE(admin("/admin/offline", {{"account", "demo2"}, {"reason", "帐号到期"}}), 200);
@@ -621,7 +545,7 @@ class WindowTest : public QObject {
     }
 
     void a_failed_relogin_shows_the_login_window() {
-        Desk desk(*server_);
+        Desk desk(server_->sotp_port(), server_->probe_port());
         QPointer<MainFrame> frame = log_in(desk, "demo");
         QVERIFY(frame != nullptr);
         post_app_event(frame, 1012, 11);
@@ -639,7 +563,7 @@ class WindowTest : public QObject {
     }
 
     void screenshot_of_a_filled_live_list() {
-        Desk desk(*server_);
+        Desk desk(server_->sotp_port(), server_->probe_port());
         QPointer<MainFrame> frame = log_in(desk, "demo");
         QVERIFY(frame != nullptr);
         for (int i = 0; i < 30; ++i) {

@@ -1,0 +1,67 @@
+#include "app_fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include "clientcomm/client_settings.h"
+#include "db/local_database.h"
+#include "platform/deployment_settings.h"
+#include "ui/login_dialog.h"
+#include "ui/main_frame.h"
+#include "ui/message_list.h"
+
+namespace kemo {
+
+bool wait_until(const std::function<bool()>& done, int ms) {
+    for (int waited = 0; waited < ms; waited += 10) {
+        if (done()) return true;
+        QTest::qWait(10);
+    }
+    return done();
+}
+
+Desk::Desk(std::uint16_t sotp_port, std::uint16_t probe_port, bool probing) {
+    DeploymentSettings deployment;
+    LocalDatabaseOutcome outcome =
+        open_local_database(db, dir.filePath("KemoConfig.db").toStdString(), deployment);
+    if (!outcome.opened) throw std::runtime_error("the test database cannot be opened");
+    reconnect(sotp_port, probe_port, probing);
+}
+
+void Desk::reconnect(std::uint16_t sotp_port, std::uint16_t probe_port, bool probing) {
+    ClientSettings settings;
+    settings.servers = {"127.0.0.1"};
+    settings.sotp_port = sotp_port;
+    settings.probe_port = probe_port;
+    settings.probing = probing;
+    settings.reconnect_wait = std::chrono::milliseconds(50);
+    client.reset();
+    client = std::make_unique<CgcBaseClient>(settings);
+    client->set_app_name("Logistics");
+    if (!probing) {
+        client->set_server_address("127.0.0.1");
+        client->set_server_forced(true);
+    }
+}
+
+void type_in(LoginDialog& dialog, const QString& user, const QString& password) {
+    qobject_cast<QLineEdit*>(dialog.control(QStringLiteral("useredit")))->setText(user);
+    qobject_cast<QLineEdit*>(dialog.control(QStringLiteral("pwdedit")))->setText(password);
+    qobject_cast<QLineEdit*>(dialog.control(QStringLiteral("ipedit")))->setText("127.0.0.1");
+    qobject_cast<QCheckBox*>(dialog.control(QStringLiteral("onlythisip")))->setChecked(true);
+}
+
+MainFrame* log_in(Desk& desk, const char* account, bool auto_login) {
+    LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+    dialog.show();
+    type_in(dialog, QString::fromUtf8(account), QStringLiteral("demo123"));
+    if (auto_login) dialog.click(QStringLiteral("autologinchk"));
+    dialog.click(QStringLiteral("loginbtn"));
+    if (!wait_until([&] { return dialog.opened_main_window() != nullptr; })) return nullptr;
+    MainFrame* frame = dialog.opened_main_window();
+    wait_until([&] { return frame->master() != nullptr && frame->master()->total() > 0; });
+    return frame;
+}
+
+}  // namespace kemo

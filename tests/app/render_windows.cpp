@@ -1,0 +1,97 @@
+// Renders the program's windows to PNG files, as a user would see them, against a
+// reference server of its own on loopback: the login window and the main window of each
+// layout with live notices in it. For looking at windows while working on them.
+//
+//   kemo_render_windows OUT_DIR [WIDTHxHEIGHT]
+#include <httplib.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QTest>
+#include <cstdio>
+#include <string>
+
+#include "app_fixture.h"
+#include "dev_server.h"
+#include "server_options.h"
+#include "ui/login_dialog.h"
+#include "ui/main_frame.h"
+#include "ui/message_list.h"
+
+namespace {
+
+bool save(QWidget* window, const QString& path) {
+    QTest::qWait(150);
+    const bool saved = window->grab().save(path);
+    std::printf("%s %s (%dx%d)\n", saved ? "wrote" : "FAILED", qPrintable(path), window->width(),
+                window->height());
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUT_DIR [WIDTHxHEIGHT]\n", argv[0]);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    QSize size(1280, 800);
+    if (argc > 2) {
+        const QStringList parts = QString::fromLatin1(argv[2]).split('x');
+        if (parts.size() == 2) size = QSize(parts[0].toInt(), parts[1].toInt());
+    }
+    kemo::RecordingPrompter prompter;
+    kemo::set_prompter(&prompter);
+
+    kemo::ServerOptions options;
+    options.sotp_port = 0;
+    options.probe_port = 0;
+    options.http_port = 0;
+    options.history = 200;
+    options.seed = 7;
+    kemo::DevServer server(options);
+    server.start();
+    httplib::Client http("127.0.0.1", server.http_port());
+
+    bool ok = true;
+    {
+        kemo::Desk desk(server.sotp_port(), server.probe_port());
+        kemo::LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+        dialog.show();
+        dialog.click(QStringLiteral("savepwdchk"));
+        ok &= save(&dialog, out + "/login.png");
+    }
+    for (const char* account : {"demo", "changsha", "taiyuan", "yangzhou"}) {
+        kemo::Desk desk(server.sotp_port(), server.probe_port());
+        QPointer<kemo::MainFrame> frame = kemo::log_in(desk, account);
+        if (frame == nullptr) {
+            std::printf("FAILED to log in as %s\n", account);
+            ok = false;
+            continue;
+        }
+        const std::string city = desk.client->current_city();
+        for (int i = 0; i < 12; ++i) {
+            http.Post("/admin/publish",
+                      httplib::Params{{"account", "demo2"},
+                                      {"type", i % 2 ? "1" : "2"},
+                                      {"city", city},
+                                      {"from", city},
+                                      {"message", city + "发上海 整车 9.6米 第" + std::to_string(i) + "车"},
+                                      {"phone", "1380000" + std::to_string(1000 + i)}});
+        }
+        kemo::wait_until([&] { return frame->live_count() >= 12; }, 5000);
+        frame->showNormal();
+        frame->resize(size);
+        ok &= save(frame, out + "/main_" + QString::fromLatin1(account) + ".png");
+        std::printf("  minimum size %dx%d\n", frame->minimumSizeHint().width(),
+                    frame->minimumSizeHint().height());
+        delete frame;
+    }
+    kemo::set_prompter(nullptr);
+    server.stop();
+    return ok ? 0 : 1;
+}
