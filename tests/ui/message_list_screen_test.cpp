@@ -1,0 +1,113 @@
+// The information list as it is on screen: what the window system shows after real paint
+// events (not a fresh rendering), where clicks land, and the keyboard.
+
+#include <QScreen>
+#include <QSignalSpy>
+#include <QtTest>
+#include <climits>
+
+#include "ui/message_list.h"
+#include "ui_test_support.h"
+
+using namespace kemo;
+using namespace kemo::test;
+
+namespace {
+
+// The rows of the image whose pixels include pure red (a highlighted keyword).
+std::vector<int> red_rows(const QImage& image) {
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60) {
+                rows.push_back(y);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// What the window system shows of `widget` now (its backing store), without painting.
+QImage on_screen(QWidget& widget) {
+    QCoreApplication::processEvents();
+    QTest::qWait(30);
+    return widget.screen()->grabWindow(widget.winId()).toImage();
+}
+
+}  // namespace
+
+class MessageListScreenTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void a_page_above_shown_rows_repaints_what_moved() {
+        CMessageListUI list;
+        list.setContentsMargins(0, 0, 0, 0);
+        list.set_keywords({"目标"});
+        // Tall enough that no scroll bar comes or goes (which would repaint everything).
+        list.resize(500, 1000);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.reset(8);
+        on_screen(list);  // placeholders painted
+
+        // The page arrives: the first two lines are much taller than their placeholders,
+        // so every row below them moves down.
+        const std::string tall(60, 'x');
+        list.place_at_line(make_notice(tall + " " + tall + " " + tall), 0);
+        list.place_at_line(make_notice(tall + " " + tall + " " + tall), 1);
+        list.place_at_line(make_notice("目标 这一条"), 2);
+        const QImage screen = on_screen(list);
+
+        const std::vector<int> red = red_rows(screen);
+        QVERIFY2(!red.empty(), "the row of line 2 is not drawn where it now is");
+        QVERIFY(!list.scroll_bar_visible());
+        // A click where the row is drawn selects that row (array index 8 - 2 - 1).
+        const int y = red[red.size() / 2];
+        QTest::mouseClick(&list, Qt::LeftButton, Qt::NoModifier, QPoint(40, y));
+        QCOMPARE(list.selected_index(), 5);
+    }
+
+    void a_pressed_row_takes_the_keyboard() {
+        CMessageListUI list;
+        list.setContentsMargins(0, 0, 0, 0);
+        list.resize(500, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.reset(3);
+        for (int line = 0; line < 3; ++line) list.place_at_line(make_notice("行"), line);
+        on_screen(list);
+        QSignalSpy spy(&list, &CMessageListUI::notify);
+        // The second row from the top is array index 1.
+        const int h = placeholder_height(list);
+        QTest::mouseClick(&list, Qt::LeftButton, Qt::NoModifier, QPoint(30, h + h / 2));
+        QCOMPARE(list.selected_index(), 1);
+        QVERIFY(list.hasFocus());
+        QTest::keyClick(&list, Qt::Key_Return);
+        bool activated_pressed_row = false;
+        for (const auto& args : spy) {
+            if (args.at(0).toString() == "itemactivate") {
+                activated_pressed_row = args.at(3).value<CMessageElementUI*>() == list.row_at(1);
+            }
+        }
+        QVERIFY(activated_pressed_row);
+    }
+
+    void a_hostile_total_is_bounded() {
+        CMessageListUI list;
+        for (int total : {INT_MAX, CMessageListUI::kMaxLines + 1, -5}) {
+            list.reset(total);
+            QCOMPARE(list.slot_count(), total < 0 ? 0 : CMessageListUI::kMaxLines);
+            QCOMPARE(list.total(), list.slot_count());
+        }
+        list.reset(CMessageListUI::kMaxLines);
+        // The newest line still goes to the top; a line beyond the bound is not placed.
+        QVERIFY(list.place_at_line(make_notice("最新"), 0));
+        QVERIFY(!list.place_at_line(make_notice("太旧"), CMessageListUI::kMaxLines));
+    }
+};
+
+QTEST_MAIN(MessageListScreenTest)
+#include "message_list_screen_test.moc"
