@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QPushButton>
+#include <climits>
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -32,6 +35,8 @@
 #include "ui/prompter.h"
 #include "ui/rich_label.h"
 #include "app_fixture.h"
+#include "fake_sotp_server.h"
+#include "ui/rich_button.h"
 
 namespace kemo {
 namespace {
@@ -59,6 +64,16 @@ class LoginCounter : public CgcClientHandler {
     }
     std::atomic<int> logins{0};
     std::atomic<int> city_counts{0};
+};
+
+// Records the addresses the desktop would have opened.
+class LinkRecorder : public QObject {
+    Q_OBJECT
+  public slots:
+    void open(const QUrl& url) { opened.append(url.toString()); }
+
+  public:
+    QStringList opened;
 };
 
 const QString kIdle = QStringLiteral("{f 微软雅黑 14}{c #FFFFFF}登  录{/c}{/f}");
@@ -560,6 +575,268 @@ class WindowTest : public QObject {
         QCOMPARE(prompter_.shown.size(), std::size_t(1));
         delete frame;
         QVERIFY(!login_window_open());
+    }
+
+    void live_stream_resumes_after_a_reconnection_data() {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("city");
+        QTest::newRow("MainFrame") << "demo" << "杭州";
+        QTest::newRow("MainFrameHN") << "changsha" << "长沙";
+    }
+    void live_stream_resumes_after_a_reconnection() {
+        QFETCH(QString, account);
+        QFETCH(QString, city);
+        Desk desk(server_->sotp_port(), server_->probe_port());
+        QPointer<MainFrame> frame = log_in(desk, account.toUtf8().constData());
+        QVERIFY(frame != nullptr);
+        LoginCounter logins;
+        desk.client->add_handler(&logins);
+        QCOMPARE(admin("/admin/drop", {}), 200);
+        QVERIFY(wait_until([&] { return logins.city_counts > 0; }, 20000));
+        desk.client->remove_handler(&logins);
+        const int before = frame->live_count();
+        const std::string text = city.toStdString() + "到上海 重连之后的一条";
+        QCOMPARE(admin("/admin/publish", {{"account", "demo2"},
+                                          {"type", "1"},
+                                          {"city", city.toStdString()},
+                                          {"from", city.toStdString()},
+                                          {"message", text},
+                                          {"phone", "13800000002"}}),
+                 200);
+        QVERIFY(wait_until([&] { return frame->live_count() == before + 1; }));
+        CMessageListUI* master = frame->master();
+        QCOMPARE(master->row_at(master->slot_count() - 1)->record.Message, text);
+        delete frame;
+    }
+
+    void a_relogin_window_opens_a_main_window_of_its_own() {
+        Desk desk(server_->sotp_port(), server_->probe_port());
+        QPointer<MainFrame> old = log_in(desk, "demo");
+        QVERIFY(old != nullptr);
+        desk.client->stop();  // as after a failed automatic login
+        post_app_event(old, 1012, 11);
+        QVERIFY(wait_until([&] { return old->relogin_window() != nullptr; }));
+        QPointer<LoginDialog> relogin = old->relogin_window();
+        QPointer<MainFrame> fresh;
+        connect(relogin, &LoginDialog::main_window_opened, this,
+                [&fresh](QWidget* window) { fresh = qobject_cast<MainFrame*>(window); });
+        type_in(*relogin, "demo", "demo123");
+        relogin->click("loginbtn");
+        QVERIFY(wait_until([&] { return fresh != nullptr; }));
+        // The new window gets the city's count and its first page; the old one goes.
+        QVERIFY(wait_until([&] { return fresh->master()->total() > 0; }));
+        CMessageListUI* master = fresh->master();
+        QVERIFY(wait_until([&] {
+            CMessageElementUI* top = master->row_at(master->slot_count() - 1);
+            return top != nullptr && !top->record.Message.empty();
+        }));
+        QVERIFY(wait_until([&] { return old == nullptr; }));
+        QCOMPARE(fresh->live_count(), master->total());
+        delete fresh;
+    }
+
+    void failed_automatic_logins_offer_the_login_window_data() {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("-1 without text") << -1 << "错误" << "服务器错误！";
+        QTest::newRow("10") << 10 << "提示" << "此帐号已登录！";
+        QTest::newRow("12") << 12 << "提示" << "您登录的用户已被锁定！";
+        QTest::newRow("unlisted 5") << 5 << "提示" << "自动登录失败（错误代码：5），请重新登录。";
+    }
+    void failed_automatic_logins_offer_the_login_window() {
+        QFETCH(int, result);
+        QFETCH(QString, caption);
+        QFETCH(QString, message);
+        Desk desk(server_->sotp_port(), server_->probe_port());
+        QPointer<MainFrame> frame = log_in(desk, "demo");
+        QVERIFY(frame != nullptr);
+        post_app_event(frame, 1012, result);
+        QVERIFY(wait_until([&] { return frame->relogin_window() != nullptr; }));
+        QCOMPARE(prompter_.shown.size(), std::size_t(1));
+        QCOMPARE(prompter_.shown[0].caption, caption);
+        QCOMPARE(prompter_.shown[0].text, message);
+        // While the login window is open it speaks for itself: one box per failure.
+        post_app_event(frame, 1012, -1);
+        post_app_event(frame, 1012, 7);
+        QTest::qWait(100);
+        QCOMPARE(prompter_.shown.size(), std::size_t(1));
+        delete frame;
+    }
+
+    void a_login_refused_without_words_stops_the_session() {
+        testing::FakeSotpServer fake;
+        Desk desk(fake.port(), 0);
+        LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+        dialog.show();
+        type_in(dialog, "demo", "demo123");
+        dialog.click("loginbtn");
+        QVERIFY(fake.wait_for_api("AccRegister").has_value());
+        fake.send("CALL SOTP/2.0 5\nCid: 2\nSign: 1\n");
+        QVERIFY(wait_until([&] { return !prompter_.shown.empty(); }));
+        QCOMPARE(prompter_.shown[0].caption, QStringLiteral("提示"));
+        QCOMPARE(prompter_.shown[0].text, QStringLiteral("登录失败（错误代码：5），请稍后重新登录。"));
+        auto* button = qobject_cast<CRichLabel*>(dialog.control("loginbtn"));
+        QVERIFY(button->isEnabled());
+        QCOMPARE(button->text(), kIdle);
+        QVERIFY(!desk.client->has_credentials());
+        // The session stays stopped: no reconnection, no login by itself, no main window.
+        fake.drop_connections();
+        QTest::qWait(400);
+        QCOMPARE(fake.connections(), 1);
+        QVERIFY(dialog.opened_main_window() == nullptr);
+    }
+
+    void check_boxes_show_a_tick_when_ticked() {
+        Desk desk(server_->sotp_port(), server_->probe_port());
+        LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto tick_pixels = [&](const char* name) {
+            QImage image = dialog.control(name)->grab().toImage();
+            int blue = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < std::min(21, image.width()); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    blue += c.blue() > 150 && c.red() < 80 && c.green() < 130;
+                }
+            }
+            return blue;
+        };
+        QVERIFY(dialog.is_checked("agreementchk"));
+        QVERIFY(!dialog.is_checked("autologinchk"));
+        QVERIFY2(tick_pixels("agreementchk") >= 8, "a ticked box shows no tick");
+        QCOMPARE(tick_pixels("autologinchk"), 0);
+        dialog.click("autologinchk");
+        QVERIFY(tick_pixels("autologinchk") >= 8);
+    }
+
+    void window_look_by_city_data() {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<bool>("ltl_button");
+        QTest::newRow("杭州") << "demo" << false;
+        QTest::newRow("太原") << "taiyuan" << true;
+    }
+    void window_look_by_city() {
+        QFETCH(QString, account);
+        QFETCH(bool, ltl_button);
+        Desk desk(server_->sotp_port(), server_->probe_port());
+        QPointer<MainFrame> frame = log_in(desk, account.toUtf8().constData());
+        QVERIFY(frame != nullptr);
+        frame->showNormal();
+        frame->resize(1280, 800);
+        QTest::qWait(50);
+        // Every layout fits a 1280-pixel screen.
+        QVERIFY2(frame->minimumSizeHint().width() <= 1280,
+                 qPrintable(QString::number(frame->minimumSizeHint().width())));
+        // The white title stands on a dark band.
+        QWidget* title = frame->control("title_text");
+        const QImage shot = frame->grab().toImage();
+        const QRect area(title->mapTo(frame, QPoint(0, 0)), title->size());
+        long luminance = 0, white = 0, pixels = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                luminance += (299 * c.red() + 587 * c.green() + 114 * c.blue()) / 1000;
+                white += c.red() > 230 && c.green() > 230 && c.blue() > 230;
+                ++pixels;
+            }
+        }
+        QVERIFY(pixels > 0);
+        QVERIFY2(luminance / pixels < 140, qPrintable(QString::number(luminance / pixels)));
+        QVERIFY(white > 10);
+        // "searchLTLbtn" only for the cities that have it; its mark-up caption is drawn.
+        auto* ltl = qobject_cast<CRichButton*>(frame->control("searchLTLbtn"));
+        QVERIFY(ltl != nullptr);
+        QCOMPARE(ltl->isVisible(), ltl_button);
+        QVERIFY(ltl->is_rich());
+        QCOMPARE(ltl->plain_text(), QStringLiteral("零坦"));
+        if (ltl_button) {
+            frame->click("searchLTLbtn");
+            QCOMPARE(desk.client->current_city_type(), 5);
+            QCOMPARE(ltl->text(), QStringLiteral("{i allmsg_ico.png 4 1}{/i} 全部"));
+        }
+        delete frame;
+    }
+
+    void scrolling_and_telephone_buttons_name_their_next_step_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("following");
+        QTest::newRow("stop") << "mainscrollbtn" << "停止滚动" << "开始滚动" << false;
+        QTest::newRow("start") << "mainscrollbtn" << "开始滚动" << "停止滚动" << true;
+        QTest::newRow("icon form") << "mainscrollbtn" << "{i stop_ico.png 4 0}{/i} 停止滚动"
+                                   << "{i stop_ico.png 4 0}{/i} 开始滚动" << false;
+        QTest::newRow("search list") << "searchscrollbtn" << "停止滚动" << "开始滚动" << false;
+    }
+    void scrolling_and_telephone_buttons_name_their_next_step() {
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        QFETCH(QString, next);
+        QFETCH(bool, following);
+        Desk desk(server_->sotp_port(), server_->probe_port());
+        QPointer<MainFrame> frame = log_in(desk, "demo");
+        QVERIFY(frame != nullptr);
+        auto* b = qobject_cast<QPushButton*>(frame->control(button));
+        b->setText(caption);
+        frame->click(button);
+        QCOMPARE(b->text(), next);
+        CMessageListUI* list = button.startsWith("search") ? frame->search() : frame->master();
+        QCOMPARE(list->follow(), following);
+
+        auto* encrypt = qobject_cast<QPushButton*>(frame->control("encryptbtn"));
+        QCOMPARE(encrypt->text(), QStringLiteral("加密"));
+        frame->click("encryptbtn");
+        QCOMPARE(encrypt->text(), QStringLiteral("解密"));
+        QVERIFY(!frame->master()->is_tel_shown() && !frame->search()->is_tel_shown());
+        frame->click("encryptbtn");
+        QVERIFY(frame->master()->is_tel_shown());
+        delete frame;
+    }
+
+    void links_of_rows_open_only_web_addresses() {
+        Desk desk(server_->sotp_port(), server_->probe_port());
+        QPointer<MainFrame> frame = log_in(desk, "demo");
+        QVERIFY(frame != nullptr);
+        LinkRecorder recorder;
+        for (const char* scheme : {"http", "https", "file", "ftp"}) {
+            QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+        }
+        frame->showNormal();
+        frame->resize(1280, 800);
+        for (const char* link : {"file:///etc/passwd", "https://kemo.test/svc"}) {
+            RowPtr row = make_row();
+            row->record.Message = "带链接的信息";
+            row->record.Ico = std::string("[{\"ico\":1,\"link\":\"") + link + "\"}]";
+            row->record.LineNum = 0;
+            CMessageElementUI* raw = row.get();
+            post_app_event(frame, 1001, std::move(row));
+            QVERIFY(wait_until([&] { return raw->link_count() == 1; }));
+            QTest::mouseClick(frame->master(), Qt::LeftButton, Qt::NoModifier,
+                              raw->link_area(0).center());
+            QTest::qWait(20);
+        }
+        QCOMPARE(recorder.opened, QStringList{"https://kemo.test/svc"});
+        for (const char* scheme : {"http", "https", "file", "ftp"}) {
+            QDesktopServices::unsetUrlHandler(scheme);
+        }
+        delete frame;
+    }
+
+    void the_service_notice_is_kept_for_the_popup() {
+        Desk desk(server_->sotp_port(), server_->probe_port());
+        QPointer<MainFrame> frame = log_in(desk, "demo2");
+        QVERIFY(frame != nullptr);
+        QCOMPARE(admin("/admin/notice", {{"account", "demo2"}, {"title", "通知"}, {"content", "今晚维护"}}),
+                 200);
+        QVERIFY(wait_until([&] { return !frame->service_notice().first.empty(); }));
+        QCOMPARE(frame->service_notice(), (std::pair<std::string, std::string>{"通知", "今晚维护"}));
+        // A hostile line count sizes the list within its bound.
+        post_app_event(frame, 1004, INT_MAX);
+        QVERIFY(wait_until([&] { return frame->live_count() == INT_MAX; }));
+        QCOMPARE(frame->master()->total(), CMessageListUI::kMaxLines);
+        delete frame;
     }
 
     void screenshot_of_a_filled_live_list() {
