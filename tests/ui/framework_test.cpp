@@ -9,7 +9,9 @@
 #include "ui/app_event.h"
 #include "ui/message_element.h"
 #include "ui/message_list.h"
+#include "ui/rich_button.h"
 #include "ui/rich_label.h"
+#include "ui/window_placement.h"
 #include "ui/skin_loader.h"
 
 using namespace kemo;
@@ -138,6 +140,51 @@ class FrameworkTest : public QObject {
         QVERIFY(find_control<CMessageListUI>(window.get(), "closebtn") == nullptr);
         QVERIFY(find_control<QWidget>(window.get(), "nosuchcontrol") == nullptr);
         if (lists.size() == 1) QVERIFY(find_control<QWidget>(window.get(), "Search") == nullptr);
+    }
+
+    void windows_fit_the_available_screen_area_data() {
+        QTest::addColumn<QSize>("wanted");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("placed");
+        // A panel on the left and one at the top: the area does not start at 0,0.
+        QTest::newRow("fits, centred") << QSize(800, 800) << QRect(60, 30, 1540, 870)
+                                       << QRect(430, 65, 800, 800);
+        QTest::newRow("too tall") << QSize(800, 1200) << QRect(0, 0, 1600, 860)
+                                  << QRect(400, 0, 800, 860);
+        QTest::newRow("too wide and tall") << QSize(2400, 1600) << QRect(0, 24, 1280, 776)
+                                           << QRect(0, 24, 1280, 776);
+    }
+    void windows_fit_the_available_screen_area() {
+        QFETCH(QSize, wanted);
+        QFETCH(QRect, available);
+        QFETCH(QRect, placed);
+        QCOMPARE(fitted_geometry(wanted, available), placed);
+    }
+
+    void button_captions_may_carry_markup() {
+        CRichButton plain;
+        plain.setText(QStringLiteral("发布"));
+        QVERIFY(!plain.is_rich());
+        QCOMPARE(plain.plain_text(), QStringLiteral("发布"));
+        // Narrower than the style's minimum: a row of short captions fits the screen.
+        QVERIFY(plain.sizeHint().width() < 70);
+        CRichButton rich;
+        rich.setText(QStringLiteral("{i stop_ico.png 4 0}{/i} 停止滚动"));
+        QVERIFY(rich.is_rich());
+        QCOMPARE(rich.plain_text(), QStringLiteral("停止滚动"));
+        QCOMPARE(rich.accessibleName(), QStringLiteral("停止滚动"));
+        QCOMPARE(rich.text(), QStringLiteral("{i stop_ico.png 4 0}{/i} 停止滚动"));
+        // The picture is drawn, not the tag: the stop sign's red shows.
+        rich.resize(rich.sizeHint());
+        const QImage image = rich.grab().toImage();
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red += c.red() > 150 && c.green() < 80 && c.blue() < 80;
+            }
+        }
+        QVERIFY(red > 10);
     }
 
     void missing_layout_is_an_error() {
