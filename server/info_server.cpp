@@ -20,6 +20,7 @@
 #include "clientcomm/cpp_sotp2.h"
 #include "clientcomm/probe_datagram.h"
 #include "clientcomm/sotp_frame.h"
+#include "clientcomm/sotp_vocabulary.h"
 #include "message_writer.h"
 #include "password_hash.h"
 #include "request_header.h"
@@ -36,13 +37,6 @@ constexpr std::size_t kReadBudget = 64 * 1024;  // per readiness event, so no cl
 constexpr std::size_t kMaxMessageBytes = 1000;  // GBK bytes of a published notice text
 constexpr std::size_t kMaxRequestPayload = 16 * 1024;
 
-// Operation Signs.
-constexpr std::int32_t kSignLogin = 1, kSignHistoryRow = 2, kSignCity = 3, kSignHistory = 4,
-                       kSignSearchPage = 5, kSignSearch = 6, kSignPublish = 7, kSignRepublish = 8,
-                       kSignUserInfo = 9, kSignLive = 10, kSignSearchRow = 11, kSignSearchLive = 12,
-                       kSignPhone = 13, kSignElsewhere = 14, kSignOffline = 15, kSignNotice = 16,
-                       kSignDelete = 21, kSignMine = 22, kSignSuperSearch = 23, kSignExtract = 24,
-                       kSignTraded = 25;
 
 [[noreturn]] void fail(const char* what) {
     throw std::system_error(errno, std::generic_category(), what);
@@ -509,7 +503,7 @@ void InfoServer::handle_frame(Connection& c, std::string_view payload) {
         }
         case SotpMethod::Active: {
             const bool known = sessions_.contains(message.session_id());
-            send_text(c, MessageWriter::session_answer("ACTIVE", known ? 0 : -103, header.cid,
+            send_text(c, MessageWriter::session_answer("ACTIVE", known ? result::kOk : result::kSessionUnknown, header.cid,
                                                        known ? message.session_id() : ""));
             return;
         }
@@ -535,66 +529,66 @@ void InfoServer::handle_call(Connection& c, const CPPSotp2& m, const RequestHead
     // A call names its session, or (after the server forgot it) carries the
     // session-less form with the application name; anything else has no session.
     if (sid.empty() ? !header.has_app : sid != c.sid) {
-        answer(c, -103, cid, sign);
+        answer(c, result::kSessionUnknown, cid, sign);
         return;
     }
     const std::string& api = header.api;
-    if (api == "AccRegister") return on_login(c, m, cid);
+    if (api == op::kAccRegister.api) return on_login(c, m, cid);
     if (!c.account) {
         answer_message(c, -1, cid, sign, "请先登录");
         return;
     }
-    if (api == "CityChange") return on_city_change(c, m, cid);
-    if (api == "GetHistoryMsg" || api == "SearchPageMsg") {
-        const bool history = api == "GetHistoryMsg";
+    if (api == op::kCityChange.api) return on_city_change(c, m, cid);
+    if (api == op::kGetHistoryMsg.api || api == op::kSearchPageMsg.api) {
+        const bool history = api == op::kGetHistoryMsg.api;
         const std::int32_t page = m.get_int("Page");
         const auto& lines = history ? c.city_lines : c.search_lines;
         const bool active = history ? c.follow_city != 0 : c.searching;
-        const std::int32_t answer_sign = history ? kSignHistory : kSignSearchPage;
+        const std::int32_t answer_sign = history ? sign::kHistoryPage : sign::kSearchPage;
         if (!active || page < 1 ||
             std::int64_t{page - 1} * kPageLines >= std::int64_t(lines.size())) {
             answer(c, 1, cid, answer_sign);
             return;
         }
-        send_rows(c, cid, history ? kSignHistoryRow : kSignSearchRow, lines, page);
+        send_rows(c, cid, history ? sign::kHistoryRow : sign::kSearchRow, lines, page);
         return;
     }
-    if (api == "SearchMsg") {
+    if (api == op::kSearchMsg.api) {
         return on_search(c,
                          NoticeQuery::search(m.get_string("FromCity"), m.get_string("KeyWord1"),
                                              m.get_string("KeyWord2"), m.get_int("MsgType")),
-                         cid, kSignSearch);
+                         cid, sign::kSearch);
     }
-    if (api == "SuperSearch") {
+    if (api == op::kSuperSearch.api) {
         // Answered like SearchMsg, so the count reaches the window that shows results.
         return on_search(c,
                          NoticeQuery::search(m.get_string("FromCity"), m.get_string("KeyWord1"), "",
                                              m.get_int("MsgType")),
-                         cid, kSignSearch);
+                         cid, sign::kSearch);
     }
-    if (api == "GetMyMsg") {
-        return on_search(c, NoticeQuery::mine(accounts_.at(*c.account).user_id), cid, kSignMine);
+    if (api == op::kGetMyMsg.api) {
+        return on_search(c, NoticeQuery::mine(accounts_.at(*c.account).user_id), cid, sign::kMyMessages);
     }
-    if (api == "LogisticInfoSend") return on_publish(c, m, cid, kSignPublish);
-    if (api == "LogisticInfoReSend") return on_publish(c, m, cid, kSignRepublish);
-    if (api == "DeleteMyMsg") return on_change_state(c, m, cid, kSignDelete, "已删除");
-    if (api == "TradedMyMsg") return on_change_state(c, m, cid, kSignTraded, "已成交");
-    if (api == "GetInfoPhone") {
+    if (api == op::kLogisticInfoSend.api) return on_publish(c, m, cid, sign::kPublish);
+    if (api == op::kLogisticInfoReSend.api) return on_publish(c, m, cid, sign::kRepublish);
+    if (api == op::kDeleteMyMsg.api) return on_change_state(c, m, cid, sign::kDelete, "已删除");
+    if (api == op::kTradedMyMsg.api) return on_change_state(c, m, cid, sign::kTraded, "已成交");
+    if (api == op::kGetInfoPhone.api) {
         const Notice* n = store_->find(m.get_int("MsgID"));
-        send_text(c, MessageWriter(n ? 0 : 1, cid, kSignPhone)
+        send_text(c, MessageWriter(n ? 0 : 1, cid, sign::kPhone)
                          .add("Phone", n ? n->contact : std::string())
                          .add("MsgID", m.get_int("MsgID"))
                          .text());
         return;
     }
-    if (api == "GetUserInfo") return on_user_info(c, m, cid);
-    if (api == "ExtractMsg") {
+    if (api == op::kGetUserInfo.api) return on_user_info(c, m, cid);
+    if (api == op::kExtractMsg.api) {
         Notice* n = store_->find_global(m.get_int("GlobalID"));
         if (n) {
             ++n->views;
             store_->changed(*n);
         }
-        send_text(c, MessageWriter(n ? 0 : 1, cid, kSignExtract)
+        send_text(c, MessageWriter(n ? 0 : 1, cid, sign::kExtract)
                          .add("GlobalID", m.get_int("GlobalID"))
                          .add("Count", n ? n->views : 0)
                          .text());
@@ -618,12 +612,12 @@ void InfoServer::send_rows(Connection& c, std::int32_t cid, std::int32_t sign,
 void InfoServer::on_login(Connection& c, const CPPSotp2& m, std::int32_t cid) {
     const std::string name = m.get_string("Account");
     if (name.empty()) {
-        answer_message(c, -1, cid, kSignLogin, "请输入用户名");
+        answer_message(c, -1, cid, sign::kLogin, "请输入用户名");
         return;
     }
     auto index = accounts_.find(name);
     if (!index) {
-        answer(c, 11, cid, kSignLogin);
+        answer(c, 11, cid, sign::kLogin);
         return;
     }
     const Account& account = accounts_.at(*index);
@@ -632,27 +626,27 @@ void InfoServer::on_login(Connection& c, const CPPSotp2& m, std::int32_t cid) {
     const std::int64_t window = std::chrono::milliseconds(config_.login_failure_window).count();
     std::erase_if(state.failures, [&](std::int64_t t) { return now - t > window; });
     if (static_cast<int>(state.failures.size()) >= config_.max_login_failures) {
-        answer_message(c, -1, cid, kSignLogin, "密码错误次数过多，请稍后再试");
+        answer_message(c, -1, cid, sign::kLogin, "密码错误次数过多，请稍后再试");
         return;
     }
     if (!PasswordHash::verify(m.get_string("Password"), account.password_hash)) {
         state.failures.push_back(now);
-        answer(c, 11, cid, kSignLogin);
+        answer(c, 11, cid, sign::kLogin);
         return;
     }
     state.failures.clear();
     if (account.locked) {
-        answer(c, 12, cid, kSignLogin);
+        answer(c, 12, cid, sign::kLogin);
         return;
     }
     if (state.connection != 0 && state.connection != c.id) {
         Connection* first = find_connection(state.connection);
         if (first && !first->closing) {
             if (account.refuse_second_login) {
-                answer(c, 10, cid, kSignLogin);
+                answer(c, 10, cid, sign::kLogin);
                 return;
             }
-            answer(*first, 0, 0, kSignElsewhere);
+            answer(*first, 0, 0, sign::kLoggedInElsewhere);
             log_out(*first);
         }
     }
@@ -667,7 +661,7 @@ void InfoServer::on_login(Connection& c, const CPPSotp2& m, std::int32_t cid) {
         c.client_key += part;
     }
 
-    MessageWriter w(0, cid, kSignLogin);
+    MessageWriter w(0, cid, sign::kLogin);
     w.add("Account", account.account).add("UserID", account.user_id);
     for (std::string_view field : AccountStore::text_field_names()) {
         w.add(std::string(field), account.field(field));
@@ -684,18 +678,18 @@ void InfoServer::on_city_change(Connection& c, const CPPSotp2& m, std::int32_t c
     if (city_id <= 0) city_id = cities_.get_city_id(city_part(m.get_string("City")));
     stop_following(c);
     if (city_id <= 0) {
-        send_text(c, MessageWriter(1, cid, kSignCity).add("MsgCount", 0).text());
+        send_text(c, MessageWriter(1, cid, sign::kCityChange).add("MsgCount", 0).text());
         return;
     }
     c.follow_city = city_id;
     c.follow = NoticeQuery::city(city_id, m.get_int("Type"));
     c.city_lines = store_->select(c.follow);
     followers_[city_id].insert(c.id);
-    send_text(c, MessageWriter(0, cid, kSignCity)
+    send_text(c, MessageWriter(0, cid, sign::kCityChange)
                      .add("MsgCount", static_cast<std::int32_t>(c.city_lines.size()))
                      .add("CityID", city_id)
                      .text());
-    send_rows(c, cid, kSignHistoryRow, c.city_lines, 1);
+    send_rows(c, cid, sign::kHistoryRow, c.city_lines, 1);
 }
 
 void InfoServer::on_search(Connection& c, NoticeQuery query, std::int32_t cid, std::int32_t sign) {
@@ -708,7 +702,7 @@ void InfoServer::on_search(Connection& c, NoticeQuery query, std::int32_t cid, s
     send_text(c, MessageWriter(0, cid, sign)
                      .add("MsgCount", static_cast<std::int32_t>(c.search_lines.size()))
                      .text());
-    send_rows(c, cid, kSignSearchRow, c.search_lines, 1);
+    send_rows(c, cid, sign::kSearchRow, c.search_lines, 1);
 }
 
 void InfoServer::on_publish(Connection& c, const CPPSotp2& m, std::int32_t cid, std::int32_t sign) {
@@ -755,7 +749,7 @@ void InfoServer::on_publish(Connection& c, const CPPSotp2& m, std::int32_t cid, 
         std::int64_t{account.send_interval > 0 ? account.send_interval : 60} * 1000;
     // Re-publishing follows the client's own schedule; only first publications are paced.
     // A second of slack absorbs the difference between the two clocks.
-    if (sign == kSignPublish && state.has_published &&
+    if (sign == sign::kPublish && state.has_published &&
         now - state.last_publish_ms < interval_ms - 1000) {
         answer(c, 3, cid, sign);
         return;
@@ -801,7 +795,7 @@ const Notice& InfoServer::publish(Notice notice) {
             Connection* c = find_connection(id);
             if (!c || c->closing || !c->follow.matches(n)) continue;
             if (live.empty()) {
-                MessageWriter w(0, 0, kSignLive);
+                MessageWriter w(0, 0, sign::kLiveNotice);
                 n.write(w, 0);
                 live = seal_frame(crypter_, w.text());
             }
@@ -813,7 +807,7 @@ const Notice& InfoServer::publish(Notice notice) {
         Connection* c = find_connection(id);
         if (!c || c->closing || !c->search.matches(n)) continue;
         if (search.empty()) {
-            MessageWriter w(0, 0, kSignSearchLive);
+            MessageWriter w(0, 0, sign::kSearchLive);
             n.write(w, 0);
             search = seal_frame(crypter_, w.text());
         }
@@ -842,7 +836,7 @@ void InfoServer::on_change_state(Connection& c, const CPPSotp2& m, std::int32_t 
 
 void InfoServer::on_user_info(Connection& c, const CPPSotp2& m, std::int32_t cid) {
     const std::int32_t user_id = m.get_int("UserID");
-    MessageWriter w(0, cid, kSignUserInfo);
+    MessageWriter w(0, cid, sign::kUserInfo);
     w.add("UserID", user_id);
     static constexpr std::string_view kProfileFields[] = {
         "Rank",     "City", "CreditSite", "YellowPages", "Phone1",  "Phone2", "Mobile",
@@ -861,7 +855,7 @@ void InfoServer::on_user_info(Connection& c, const CPPSotp2& m, std::int32_t cid
         w.add("Name", p.name).add("RealName", p.real_name).add("Company", p.company);
         w.add("Address", p.address).add("WebSite", "");
     } else {
-        send_text(c, MessageWriter(1, cid, kSignUserInfo).add("UserID", user_id).text());
+        send_text(c, MessageWriter(1, cid, sign::kUserInfo).add("UserID", user_id).text());
         return;
     }
     send_text(c, w.text());
@@ -939,7 +933,7 @@ int InfoServer::push_offline(const std::string& account, const std::string& reas
     int reached = 0;
     run_on_loop([&] {
         if (Connection* c = session_of(account)) {
-            send_text(*c, MessageWriter(0, 0, kSignOffline).add("Reason", reason).text());
+            send_text(*c, MessageWriter(0, 0, sign::kServerLogout).add("Reason", reason).text());
             log_out(*c);
             reached = 1;
         }
@@ -952,7 +946,7 @@ int InfoServer::push_notice(const std::string& account, const std::string& title
     int reached = 0;
     run_on_loop([&] {
         if (Connection* c = session_of(account)) {
-            send_text(*c, MessageWriter(0, 0, kSignNotice)
+            send_text(*c, MessageWriter(0, 0, sign::kServiceNotice)
                               .add("Title", title)
                               .add("Content", content)
                               .text());
@@ -966,7 +960,7 @@ int InfoServer::login_elsewhere(const std::string& account) {
     int reached = 0;
     run_on_loop([&] {
         if (Connection* c = session_of(account)) {
-            answer(*c, 0, 0, kSignElsewhere);
+            answer(*c, 0, 0, sign::kLoggedInElsewhere);
             log_out(*c);
             reached = 1;
         }

@@ -326,7 +326,7 @@ void CgcBaseClient::handle_text(ConnectionId connection, const std::string& text
     // The session and the login belong to one connection. What an earlier connection
     // said about them (an OPEN answer, a CLOSE, a refused ACTIVE, a login answer) must
     // not act on the connection that replaced it; its notices are still delivered.
-    if (connection != active_connection() && (session_answer || message.get_sign() == 1)) return;
+    if (connection != active_connection() && (session_answer || message.get_sign() == sign::kLogin)) return;
 
     if (session_answer && message.method() == SotpMethod::Open) {
         {
@@ -352,7 +352,7 @@ void CgcBaseClient::handle_text(ConnectionId connection, const std::string& text
             AccRegister(account, password);
             return;
         }
-    } else if (message.get_sign() == 1 && message.get_result() == 0) {
+    } else if (message.get_sign() == sign::kLogin && message.get_result() == 0) {
         AccountRecord decoded = decode_account(message);
         {
             std::lock_guard lock(account_mutex_);
@@ -369,7 +369,7 @@ void CgcBaseClient::handle_text(ConnectionId connection, const std::string& text
     }
     pass_to_handlers(message);
 
-    if (session_answer && message.method() == SotpMethod::Active && message.get_result() == -103) {
+    if (session_answer && message.method() == SotpMethod::Active && message.get_result() == result::kSessionUnknown) {
         std::lock_guard lock(session_mutex_);
         if (connection == active_connection_) set_session_id(std::string());
     }
@@ -397,12 +397,12 @@ bool CgcBaseClient::remove_handler(CgcClientHandler* handler) {
 
 // ---- business calls --------------------------------------------------------------
 
-bool CgcBaseClient::send_call(std::string_view api, std::int32_t sign) {
-    if (api.empty() || socket_.state() != ConnectionState::Connected) {
+bool CgcBaseClient::send_call(const SotpOperation& operation) {
+    if (operation.api.empty() || socket_.state() != ConnectionState::Connected) {
         clear_parameters();  // nothing is left behind for the next call
         return false;
     }
-    const std::string text = build_call(api, next_call_id(), sign);
+    const std::string text = build_call(operation.api, next_call_id(), operation.sign);
     if (text.empty()) return false;  // too long: refused, never cut
     const CCESocket::SendResult result = socket_.send_message(text);
     if (!result.sent) connection_lost(result.connection);
@@ -421,7 +421,7 @@ bool CgcBaseClient::AccRegister(const std::string& account, const std::string& p
     add_parameter(cgcParameter("Password", password));
     add_parameter(cgcParameter("ClientType", 0));
     add_parameter(cgcParameter("VerCode", 49));
-    return send_call("AccRegister", 1);
+    return send_call(op::kAccRegister);
 }
 
 bool CgcBaseClient::CityChange(const std::string& city, std::int32_t type) {
@@ -435,21 +435,21 @@ bool CgcBaseClient::CityChange(const std::string& city, std::int32_t type) {
     add_parameter(cgcParameter("CityID", cities_.get_city_id(city)));
     add_parameter(cgcParameter("Type", type));
     add_parameter(cgcParameter("City", city));
-    return send_call("CityChange", 3);
+    return send_call(op::kCityChange);
 }
 
 bool CgcBaseClient::GetHistoryMsg(std::int32_t page) {
     if (page < 1) return true;
     auto lock = lock_call();
     add_parameter(cgcParameter("Page", page));
-    return send_call("GetHistoryMsg", 4);
+    return send_call(op::kGetHistoryMsg);
 }
 
 bool CgcBaseClient::SearchPageMsg(std::int32_t page) {
     if (page < 1) return true;
     auto lock = lock_call();
     add_parameter(cgcParameter("Page", page));
-    return send_call("SearchPageMsg", 5);
+    return send_call(op::kSearchPageMsg);
 }
 
 bool CgcBaseClient::SearchMsg(const std::string& cities, const std::string& key1,
@@ -467,7 +467,7 @@ bool CgcBaseClient::SearchMsg(const std::string& cities, const std::string& key1
     add_parameter(cgcParameter("KeyWord1", key1.empty() ? key1 : key1 + "|公告"));
     add_parameter(cgcParameter("KeyWord2", key2));
     add_parameter(cgcParameter("MsgType", type));
-    return send_call("SearchMsg", 6);
+    return send_call(op::kSearchMsg);
 }
 
 bool CgcBaseClient::SuperSearch(const std::string& cities, const std::string& key,
@@ -484,17 +484,17 @@ bool CgcBaseClient::SuperSearch(const std::string& cities, const std::string& ke
     add_parameter(cgcParameter("FromCity", area_code_list(cities, cities_)));
     add_parameter(cgcParameter("KeyWord1", key));
     add_parameter(cgcParameter("MsgType", type));
-    return send_call("SuperSearch", 23);
+    return send_call(op::kSuperSearch);
 }
 
 bool CgcBaseClient::GetMyMsg() {
     my_messages_ = true;
     auto lock = lock_call();
     add_parameter(cgcParameter("UserID", get_user_id()));
-    return send_call("GetMyMsg", 22);
+    return send_call(op::kGetMyMsg);
 }
 
-bool CgcBaseClient::send_publication(std::string_view api, std::int32_t sign, std::int32_t type,
+bool CgcBaseClient::send_publication(const SotpOperation& operation, std::int32_t type,
                                      const std::string& send_to_city,
                                      const std::string& start_city, const std::string& message,
                                      const std::string& telephone) {
@@ -512,7 +512,7 @@ bool CgcBaseClient::send_publication(std::string_view api, std::int32_t sign, st
     add_parameter(cgcParameter("StartCity", start_city));
     add_parameter(cgcParameter("Msg", notice.message));
     add_parameter(cgcParameter("Tel", telephone));
-    return send_call(api, sign);
+    return send_call(operation);
 }
 
 bool CgcBaseClient::LogisticInfoSend(std::int32_t type, const std::string& send_to_city,
@@ -522,7 +522,7 @@ bool CgcBaseClient::LogisticInfoSend(std::int32_t type, const std::string& send_
         return false;
     }
     if (!can_send_now()) return false;
-    if (!send_publication("LogisticInfoSend", 7, type, send_to_city, start_city, message,
+    if (!send_publication(op::kLogisticInfoSend, type, send_to_city, start_city, message,
                           telephone)) {
         return false;
     }
@@ -538,39 +538,39 @@ bool CgcBaseClient::LogisticInfoReSend(std::int32_t type, const std::string& sen
     if (send_to_city.empty() || start_city.empty() || message.empty() || telephone.empty()) {
         return false;
     }
-    return send_publication("LogisticInfoReSend", 8, type, send_to_city, start_city, message,
+    return send_publication(op::kLogisticInfoReSend, type, send_to_city, start_city, message,
                             telephone);
 }
 
 bool CgcBaseClient::DeleteMyMsg(std::int32_t global_id) {
     auto lock = lock_call();
     add_parameter(cgcParameter("GlobalID", global_id));
-    return send_call("DeleteMyMsg", 21);
+    return send_call(op::kDeleteMyMsg);
 }
 
 bool CgcBaseClient::TradedMyMsg(std::int32_t global_id) {
     auto lock = lock_call();
     add_parameter(cgcParameter("GlobalID", global_id));
-    return send_call("TradedMyMsg", 25);
+    return send_call(op::kTradedMyMsg);
 }
 
 bool CgcBaseClient::GetInfoPhone(std::int32_t message_id) {
     auto lock = lock_call();
     add_parameter(cgcParameter("MsgID", message_id));
-    return send_call("GetInfoPhone", 13);
+    return send_call(op::kGetInfoPhone);
 }
 
 bool CgcBaseClient::GetUserInfo(std::int32_t user_id) {
     auto lock = lock_call();
     add_parameter(cgcParameter("UserID", user_id));
-    return send_call("GetUserInfo", 9);
+    return send_call(op::kGetUserInfo);
 }
 
 bool CgcBaseClient::ExtractMsg(std::int32_t global_id, const std::string& text) {
     auto lock = lock_call();
     add_parameter(cgcParameter("GlobalID", global_id));
     add_parameter(cgcParameter("Msg", text));
-    return send_call("ExtractMsg", 24);
+    return send_call(op::kExtractMsg);
 }
 
 // ---- state -----------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "resend_list.h"
 #include "server_selector.h"
 #include "sotp_call_table2.h"
+#include "sotp_vocabulary.h"
 #include "tick_clock.h"
 #include "wake_event.h"
 
@@ -144,8 +145,8 @@ private:
     }
 
     // Sends the CALL built from the parameters gathered under the caller's lock_call().
-    bool send_call(std::string_view api, std::int32_t sign);
-    bool send_publication(std::string_view api, std::int32_t sign, std::int32_t type,
+    bool send_call(const SotpOperation& operation);
+    bool send_publication(const SotpOperation& operation, std::int32_t type,
                           const std::string& send_to_city, const std::string& start_city,
                           const std::string& message, const std::string& telephone);
     void send_open();

@@ -14,6 +14,7 @@
 
 #include "clientcomm/i_client.h"
 #include "clientcomm/response.h"
+#include "clientcomm/sotp_vocabulary.h"
 #include "db/cppsqlite3_db.h"
 #include "db/cppsqlite3_exception.h"
 #include "db/cppsqlite3_query.h"
@@ -303,38 +304,38 @@ void LoginDialog::on_message(const IResponse& message) {
         client_.AccRegister(account, password);
         return;
     }
-    if (message.get_sign() != 1) return;
-    int result = message.get_result();
-    if (result == -1) {
+    if (message.get_sign() != sign::kLogin) return;
+    int code = message.get_result();
+    if (code == result::kServerError) {
         std::lock_guard lock(mutex_);
         server_message_ = message.get_string("Message");
     }
     // Stopped at once, on this thread: a session left running with the refused
     // credentials would log in again by itself after a reconnection and open a main
     // window nobody asked for.
-    if (result != 0) client_.stop();
-    post_app_event(this, result);
+    if (code != result::kOk) client_.stop();
+    post_app_event(this, code);
 }
 
-void LoginDialog::on_result(int result) {
-    if (result != 0) client_.stop();
+void LoginDialog::on_result(int code) {
+    if (code != 0) client_.stop();
     QString text;
     QString caption = kCaption;
-    switch (result) {
-        case 0:
+    switch (code) {
+        case result::kOk:
             open_main_window();
             done(1);
             return;
-        case 10:
+        case result::kAlreadyLoggedIn:
             text = QStringLiteral("此帐号已登录！");
             break;
-        case 11:
+        case result::kWrongPassword:
             text = QStringLiteral("用户名或密码错误！");
             break;
-        case 12:
+        case result::kLocked:
             text = QStringLiteral("您的网络异常，请检查您的网络，在确保网络畅通之后重新登陆。");
             break;
-        case -1: {
+        case result::kServerError: {
             std::lock_guard lock(mutex_);
             text = server_message_.empty() ? QStringLiteral("服务器错误！")
                                            : QString::fromStdString(server_message_);
@@ -343,7 +344,7 @@ void LoginDialog::on_result(int result) {
         }
         default:
             // A refusal the window has no words of its own for: say so, with the code.
-            text = QStringLiteral("登录失败（错误代码：%1），请稍后重新登录。").arg(result);
+            text = QStringLiteral("登录失败（错误代码：%1），请稍后重新登录。").arg(code);
             break;
     }
     if (!text.isEmpty()) prompter().show_message(this, caption, text);

@@ -57,7 +57,7 @@ class LoginDialog : public QDialog, public CgcClientHandler {
     void set_check(const QString& name, bool checked);
     void login();
     void remember_account();
-    void on_result(int result);
+    void on_result(int code);
     void open_main_window();
     void set_login_button(bool busy);
     void set_text(const QString& name, const QString& markup);

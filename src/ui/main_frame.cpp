@@ -15,6 +15,7 @@
 
 #include "clientcomm/i_client.h"
 #include "clientcomm/response.h"
+#include "clientcomm/sotp_vocabulary.h"
 #include "db/cppsqlite3_db.h"
 #include "db/cppsqlite3_exception.h"
 #include "db/cppsqlite3_query.h"
@@ -605,8 +606,8 @@ void MainFrame::forced_offline(const QString& text) {
     end_process_now(0);
 }
 
-void MainFrame::relogin_result(int result) {
-    if (result == 0) {
+void MainFrame::relogin_result(int code) {
+    if (code == result::kOk) {
         if (!alternate_) {
             set_label(QStringLiteral("txtusername"), QString::fromStdString(client_.get_account()),
                       false);
@@ -618,7 +619,7 @@ void MainFrame::relogin_result(int result) {
     if (login_window_open()) return;
     QString caption = kCaption;
     QString text;
-    if (result == -1) {
+    if (code == result::kServerError) {
         std::string server_text;
         {
             std::lock_guard lock(mutex_);
@@ -627,14 +628,14 @@ void MainFrame::relogin_result(int result) {
         caption = QStringLiteral("错误");
         text = server_text.empty() ? QStringLiteral("服务器错误！")
                                    : QString::fromStdString(server_text);
-    } else if (result == 10) {
+    } else if (code == result::kAlreadyLoggedIn) {
         text = QStringLiteral("此帐号已登录！");
-    } else if (result == 11) {
+    } else if (code == result::kWrongPassword) {
         text = QStringLiteral("用户名或密码错误！");
-    } else if (result == 12) {
+    } else if (code == result::kLocked) {
         text = QStringLiteral("您登录的用户已被锁定！");
     } else {
-        text = QStringLiteral("自动登录失败（错误代码：%1），请重新登录。").arg(result);
+        text = QStringLiteral("自动登录失败（错误代码：%1），请重新登录。").arg(code);
     }
     prompter().show_message(this, caption, text);
     // The session is stopped: the way back is the login window, never a silent window.
@@ -669,13 +670,13 @@ void MainFrame::on_message(const IResponse& message) {
         post_app_event(this, code, std::move(row));
     };
     switch (message.get_sign()) {
-        case 1: {
-            int result = message.get_result();
-            if (result == -1) {
+        case sign::kLogin: {
+            int code = message.get_result();
+            if (code == result::kServerError) {
                 std::lock_guard lock(mutex_);
                 server_message_ = message.get_string("Message");
             }
-            if (result != 0) {
+            if (code != 0) {
                 client_.stop();
             } else if (!alternate_ && client_.has_credentials()) {
                 std::string city = client_.current_city();
@@ -692,36 +693,36 @@ void MainFrame::on_message(const IResponse& message) {
                 client_.reset_current_city();
                 client_.CityChange(client_.get_default_city(), 0);
             }
-            post_app_event(this, kReloginResult, result);
+            post_app_event(this, kReloginResult, code);
             break;
         }
-        case 2:
+        case sign::kHistoryRow:
             post_row(kPlaceLive, false);
             break;
-        case 10:
+        case sign::kLiveNotice:
             post_row(kAppendLive, true);
             break;
-        case 11:
+        case sign::kSearchRow:
             post_row(kPlaceSearch, false);
             break;
-        case 12:
+        case sign::kSearchLive:
             if (!client_.is_my_messages_query()) post_row(kAppendSearch, true);
             break;
-        case 3:
+        case sign::kCityChange:
             post_app_event(this, kLiveCount, std::max(0, message.get_int("MsgCount")));
             break;
-        case 6:
-        case 22:
+        case sign::kSearch:
+        case sign::kMyMessages:
             post_app_event(this, kSearchCount, std::max(0, message.get_int("MsgCount")));
             break;
-        case 14:
+        case sign::kLoggedInElsewhere:
             post_app_event(this, kLoggedInElsewhere);
             break;
-        case 15:
+        case sign::kServerLogout:
             post_app_event(this, kServerLogout,
                            std::make_unique<std::string>(message.get_string("Reason")));
             break;
-        case 16: {
+        case sign::kServiceNotice: {
             std::lock_guard lock(mutex_);
             popup_title_ = message.get_string("Title");
             popup_content_ = message.get_string("Content");

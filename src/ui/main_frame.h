@@ -77,7 +77,7 @@ class MainFrame : public QWidget, public CgcClientHandler {
     void update_live_counter();
     void update_city_label();
     void set_label(const QString& name, const QString& markup, bool fixed_width = true);
-    void relogin_result(int result);
+    void relogin_result(int code);
     void open_relogin_window();
     void forced_offline(const QString& text);
     // Stops receiving server messages (the window is being replaced or destroyed).
