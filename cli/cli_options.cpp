@@ -11,7 +11,7 @@ const char* const kUsage =
     "  follow CITY [--type 0|1|2|5] [--count N]    print the live notices of a city\n"
     "  search [--cities C1,C2] [--key1 K] [--key2 K] [--type N] [--count N]\n"
     "  publish --type 1|2 --from CITY --to CITY --tel TEL MESSAGE\n"
-    "  phone MSGID | user USERID | mine | delete GLOBALID | traded GLOBALID\n"
+    "  mine [--count N] | phone MSGID | user USERID | delete GLOBALID | traded GLOBALID\n"
     "The password comes from KEMO_PASSWORD or, when that is not set, from standard input.\n";
 
 namespace {
