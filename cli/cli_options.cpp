@@ -11,7 +11,7 @@ const char* const kUsage =
     "  follow CITY [--type 0|1|2|5] [--count N]    print the live notices of a city\n"
     "  search [--cities C1,C2] [--key1 K] [--key2 K] [--type N] [--count N]\n"
     "  publish --type 1|2 --from CITY --to CITY --tel TEL MESSAGE\n"
-    "  phone MSGID | user USERID | mine | delete GLOBALID | traded GLOBALID\n"
+    "  mine [--count N] | phone MSGID | user USERID | delete GLOBALID | traded GLOBALID\n"
     "The password comes from KEMO_PASSWORD or, when that is not set, from standard input.\n";
 
 namespace {
@@ -38,9 +38,10 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         std::string v;
         if (arg == "--json") {
             o.json = true;
-        } else if (arg == "--server" || arg == "--config" || arg == "--user" || arg == "--timeout" ||
-                   arg == "--type" || arg == "--count" || arg == "--cities" || arg == "--key1" ||
-                   arg == "--key2" || arg == "--from" || arg == "--to" || arg == "--tel") {
+        } else if (arg == "--server" || arg == "--config" || arg == "--user" ||
+                   arg == "--timeout" || arg == "--type" || arg == "--count" || arg == "--cities" ||
+                   arg == "--key1" || arg == "--key2" || arg == "--from" || arg == "--to" ||
+                   arg == "--tel") {
             if (!value(v)) return fail(arg + " needs a value");
             if (arg == "--server") {
                 const auto colon = v.rfind(':');
@@ -60,13 +61,15 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                 o.user = v;
             } else if (arg == "--timeout") {
                 int seconds = 0;
-                if (!to_number(v, seconds) || seconds <= 0) return fail("--timeout needs a positive number");
+                if (!to_number(v, seconds) || seconds <= 0)
+                    return fail("--timeout needs a positive number");
                 o.timeout = std::chrono::seconds(seconds);
             } else if (arg == "--type") {
                 if (!to_number(v, o.type)) return fail("--type needs a number");
             } else if (arg == "--count") {
                 int count = 0;
-                if (!to_number(v, count) || count <= 0) return fail("--count needs a positive number");
+                if (!to_number(v, count) || count <= 0)
+                    return fail("--count needs a positive number");
                 o.count = count;
             } else if (arg == "--cities") {
                 o.cities = v;
@@ -82,7 +85,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                 o.tel = v;
             }
         } else if (arg == "--password" || arg.starts_with("--password=")) {
-            return fail("passwords are not taken on the command line; set KEMO_PASSWORD or type it");
+            return fail(
+                "passwords are not taken on the command line; set KEMO_PASSWORD or type it");
         } else if (arg.starts_with("--")) {
             return fail("unknown option " + arg);
         } else {
@@ -93,9 +97,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     if (positional.empty()) return fail("a command is required");
     o.command = positional[0];
     const std::size_t operands = positional.size() - 1;
-    auto operand_id = [&]() {
-        return operands == 1 && to_number(positional[1], o.id);
-    };
+    auto operand_id = [&]() { return operands == 1 && to_number(positional[1], o.id); };
     if (o.command == "follow") {
         if (operands != 1) return fail("follow needs one CITY");
         o.city = positional[1];
@@ -104,8 +106,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     } else if (o.command == "publish") {
         if (operands != 1) return fail("publish needs one MESSAGE");
         if (o.type != 1 && o.type != 2) return fail("publish needs --type 1 or 2");
-        if (o.from_city.empty() || o.to_city.empty() || o.tel.empty()) {
-            return fail("publish needs --from, --to and --tel");
+        if (o.from_city.empty() || o.to_city.empty() || o.tel.empty() || positional[1].empty()) {
+            return fail("publish needs --from, --to, --tel and a MESSAGE, none of them empty");
         }
         o.message = positional[1];
     } else if (o.command == "phone" || o.command == "user" || o.command == "delete" ||

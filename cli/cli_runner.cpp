@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "notice_output.h"
+#include "publish_check.h"
 
 namespace kemo::cli {
 namespace {
@@ -65,12 +66,13 @@ void CliRunner::interrupt() {
     cv_.notify_all();
 }
 
-std::optional<CliRunner::Message> CliRunner::next(
-    std::optional<std::chrono::milliseconds> timeout) {
+std::optional<CliRunner::Message> CliRunner::next(std::optional<Clock::time_point> deadline) {
     std::unique_lock lock(mutex_);
     auto ready = [&] { return interrupted_ || !messages_.empty(); };
-    if (timeout) {
-        if (!cv_.wait_for(lock, *timeout, ready)) return std::nullopt;
+    if (deadline) {
+        // Checked first: a steady stream of messages must not carry a wait past its end.
+        if (Clock::now() >= *deadline) return std::nullopt;
+        if (!cv_.wait_until(lock, *deadline, ready)) return std::nullopt;
     } else {
         cv_.wait(lock, ready);
     }
@@ -81,9 +83,29 @@ std::optional<CliRunner::Message> CliRunner::next(
 }
 
 std::optional<CliRunner::Message> CliRunner::next_with_sign(std::int32_t sign) {
-    auto message = next(options_.timeout);
-    while (message && (*message)->get_sign() != sign) message = next(options_.timeout);
-    return message;
+    const auto deadline = timeout_from_now();
+    for (;;) {
+        auto message = next(deadline);
+        if (!message || (!(*message)->is_open() && (*message)->get_sign() == sign)) return message;
+    }
+}
+
+bool CliRunner::interrupted() {
+    std::lock_guard lock(mutex_);
+    return interrupted_;
+}
+
+std::optional<int> CliRunner::session_ended(const CPPSotp2& m) {
+    if (m.is_open()) return std::nullopt;
+    if (m.get_sign() == 14) {
+        err_ << "kemo-cli: the account was logged in elsewhere\n";
+        return kFailed;
+    }
+    if (m.get_sign() == 15) {
+        err_ << "kemo-cli: the server ended the session: " << m.get_string("Reason") << "\n";
+        return kFailed;
+    }
+    return std::nullopt;
 }
 
 int CliRunner::run(const std::string& password) {
@@ -93,36 +115,20 @@ int CliRunner::run(const std::string& password) {
     if (c == "search") return search();
     if (c == "mine") return mine();
     if (c == "publish") return publish();
-    if (c == "phone") {
-        client_.GetInfoPhone(options_.id);
-        return simple_call(13);
-    }
-    if (c == "user") {
-        client_.GetUserInfo(options_.id);
-        return simple_call(9);
-    }
-    if (c == "delete") {
-        client_.DeleteMyMsg(options_.id);
-        return simple_call(21);
-    }
-    if (c == "traded") {
-        client_.TradedMyMsg(options_.id);
-        return simple_call(25);
-    }
+    if (c == "phone") return simple_call(client_.GetInfoPhone(options_.id), 13);
+    if (c == "user") return simple_call(client_.GetUserInfo(options_.id), 9);
+    if (c == "delete") return simple_call(client_.DeleteMyMsg(options_.id), 21);
+    if (c == "traded") return simple_call(client_.TradedMyMsg(options_.id), 25);
     err_ << "kemo-cli: unknown command " << c << "\n";
     return kUsageError;
 }
 
 int CliRunner::log_in(const std::string& password) {
-    const auto deadline = std::chrono::steady_clock::now() + options_.timeout;
-    auto remaining = [&] {
-        return std::max(0ms, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 deadline - std::chrono::steady_clock::now()));
-    };
+    const auto deadline = timeout_from_now();
     client_.start();
     bool opened = false;
     while (!opened) {
-        auto message = next(remaining());
+        auto message = next(deadline);
         if (!message) {
             err_ << "kemo-cli: the server cannot be reached\n";
             return kUnreachable;
@@ -131,7 +137,7 @@ int CliRunner::log_in(const std::string& password) {
     }
     client_.AccRegister(options_.user, password);
     for (;;) {
-        auto message = next(remaining());
+        auto message = next(deadline);
         if (!message) {
             err_ << "kemo-cli: the server did not answer the login\n";
             return kUnreachable;
@@ -140,7 +146,8 @@ int CliRunner::log_in(const std::string& password) {
         const std::int32_t result = (*message)->get_result();
         if (result == 0) return kOk;
         client_.stop();
-        err_ << "kemo-cli: " << login_failure_text(result, (*message)->get_string("Message")) << "\n";
+        err_ << "kemo-cli: " << login_failure_text(result, (*message)->get_string("Message"))
+             << "\n";
         return kLoginFailed;
     }
 }
@@ -159,11 +166,19 @@ void CliRunner::print_count(int count) {
 
 int CliRunner::follow() {
     client_.CityChange(options_.city, options_.type);
+    // The follow call is answered at once; the notices after it come when they come.
+    std::optional<Clock::time_point> answer_due = timeout_from_now();
     int printed = 0;
     for (;;) {
-        auto message = next(std::nullopt);
-        if (!message) return kOk;  // interrupted
+        auto message = next(answer_due);
+        if (!message) {
+            if (interrupted()) return kOk;
+            err_ << "kemo-cli: the server did not answer the follow call\n";
+            return kFailed;
+        }
         const CPPSotp2& m = **message;
+        if (m.is_open()) continue;
+        if (auto ended = session_ended(m)) return *ended;
         switch (m.get_sign()) {
             case 1:
                 if (m.get_result() != 0) {
@@ -174,8 +189,15 @@ int CliRunner::follow() {
                 // Logged in again after a reconnection: follow the city again.
                 client_.reset_current_city();
                 client_.CityChange(options_.city, options_.type);
+                answer_due = timeout_from_now();
                 break;
             case 3:
+                if (m.get_result() != 0) {
+                    err_ << "kemo-cli: the server follows no city " << options_.city << " (result "
+                         << m.get_result() << ")\n";
+                    return kFailed;
+                }
+                answer_due.reset();
                 print_count(std::max(0, m.get_int("MsgCount")));
                 break;
             case 2:
@@ -183,77 +205,137 @@ int CliRunner::follow() {
                 print_notice(m);
                 if (options_.count && ++printed >= *options_.count) return kOk;
                 break;
-            case 14:
-                err_ << "kemo-cli: the account was logged in elsewhere\n";
-                return kFailed;
-            case 15:
-                err_ << "kemo-cli: the server ended the session: " << m.get_string("Reason") << "\n";
-                return kFailed;
+            case 16:
+                out_ << (options_.json ? service_notice_json_line(m) : service_notice_text_line(m))
+                     << std::flush;
+                break;
             default:
                 break;
         }
     }
 }
 
-// Waits for the answer carrying the count, then prints the page that follows (or
-// --count notices, live ones included).
-int CliRunner::list_notices(int count_sign, int page_sign, int live_sign) {
+// Prints the count, then the lines of the list: the first page, or --count lines
+// fetched page by page, never more than the count says exist. Each wait ends after
+// --timeout without progress.
+int CliRunner::list_notices(int count_sign) {
+    auto deadline = timeout_from_now();
     int expected = -1;
     int printed = 0;
+    int page = 1;
     for (;;) {
-        const bool waiting_for_page = expected < 0 || !options_.count;
-        auto message = next(waiting_for_page ? std::optional(std::chrono::milliseconds(options_.timeout))
-                                             : std::nullopt);
+        auto message = next(deadline);
         if (!message) {
+            if (interrupted()) return kFailed;
             if (expected < 0) {
                 err_ << "kemo-cli: no answer from the server\n";
-                return kFailed;
+            } else {
+                err_ << "kemo-cli: " << printed << " of " << expected
+                     << " lines came before the timeout\n";
             }
-            return printed >= expected ? kOk : kFailed;
+            return kFailed;
         }
         const CPPSotp2& m = **message;
-        if (m.get_sign() == count_sign && expected < 0) {
+        if (m.is_open()) continue;
+        if (auto ended = session_ended(m)) return *ended;
+        const int sign = m.get_sign();
+        if (sign == count_sign && expected < 0) {
+            if (m.get_result() != 0) {
+                err_ << "kemo-cli: the server refused the query (result " << m.get_result() << ")";
+                if (const std::string why = m.get_string("Message"); !why.empty())
+                    err_ << ": " << why;
+                err_ << "\n";
+                return kFailed;
+            }
             const int count = std::max(0, m.get_int("MsgCount"));
             print_count(count);
-            expected = options_.count.value_or(std::min(count, kPageRows));
-            if (printed >= expected) return kOk;
-        } else if (m.get_sign() == page_sign || (live_sign != 0 && m.get_sign() == live_sign)) {
+            expected = std::min(count, options_.count.value_or(kPageRows));
+        } else if (sign == 11 && expected >= 0) {
             print_notice(m);
-            if (expected >= 0 && ++printed >= expected) return kOk;
+            ++printed;
+            // The last line of a page (or as many lines) asks for the next page.
+            if (printed < expected &&
+                (m.get_int("LineNum") >= page * kPageRows - 1 || printed >= page * kPageRows)) {
+                ++page;
+                if (!client_.SearchPageMsg(page)) {
+                    err_ << "kemo-cli: the connection was lost after " << printed << " of "
+                         << expected << " lines\n";
+                    return kFailed;
+                }
+            }
+        } else if (sign == 5 && expected >= 0 && m.get_result() != 0) {
+            err_ << "kemo-cli: " << printed << " of " << expected
+                 << " lines: the server has no page " << page << "\n";
+            return kFailed;
+        } else {
+            continue;  // live notices of a search and anything else are not part of the list
         }
+        deadline = timeout_from_now();
+        if (printed >= expected) return kOk;
     }
 }
 
 int CliRunner::search() {
-    client_.SearchMsg(options_.cities, options_.key1, options_.key2, options_.type);
-    return list_notices(6, 11, 12);
+    if (!client_.SearchMsg(options_.cities, options_.key1, options_.key2, options_.type)) {
+        return not_sent();
+    }
+    return list_notices(6);
 }
 
 int CliRunner::mine() {
-    client_.GetMyMsg();
-    return list_notices(22, 11, 0);
+    if (!client_.GetMyMsg()) return not_sent();
+    return list_notices(22);
+}
+
+int CliRunner::report_refusal(const PublishRefusal& refusal) {
+    err_ << "kemo-cli: publish refused: " << refusal.text << "\n";
+    if (options_.json) {
+        Json::Value value(Json::objectValue);
+        value["refused"] = refusal_name(refusal.kind);
+        value["reason"] = refusal.text;
+        if (!refusal.field.empty()) value["field"] = refusal.field;
+        if (refusal.kind == PublishRefusal::Kind::Throttled) value["seconds"] = refusal.seconds;
+        out_ << json_line(value) << std::flush;
+    }
+    return kFailed;
 }
 
 int CliRunner::publish() {
-    std::int32_t result = 3;  // what a refused publication reports
-    if (client_.LogisticInfoSend(options_.type, options_.to_city, options_.from_city,
-                                 options_.message, options_.tel)) {
-        auto message = next_with_sign(7);
-        if (!message) {
-            err_ << "kemo-cli: no answer from the server\n";
-            return kFailed;
-        }
-        result = (*message)->get_result();
+    // The client object only says whether the call went out: find the reason first.
+    if (auto refused = check_publication(client_, options_)) return report_refusal(*refused);
+    if (!client_.LogisticInfoSend(options_.type, options_.to_city, options_.from_city,
+                                  options_.message, options_.tel)) {
+        return report_refusal(explain_unsent(client_, options_));
     }
+    auto message = next_with_sign(7);
+    if (!message) {
+        err_ << "kemo-cli: no answer from the server\n";
+        return kFailed;
+    }
+    const std::int32_t result = (*message)->get_result();
+    const std::string server_message = (*message)->get_string("Message");
     if (options_.json) {
-        out_ << "{\"sign\":7,\"result\":" << result << "}\n";
+        Json::Value value(Json::objectValue);
+        value["sign"] = 7;
+        value["result"] = result;
+        if (!server_message.empty()) value["Message"] = server_message;
+        out_ << json_line(value);
     } else {
-        out_ << "result " << result << ": " << publish_result_text(result) << "\n";
+        out_ << "result " << result << ": " << publish_result_text(result);
+        if (!server_message.empty()) out_ << " (" << server_message << ")";
+        out_ << "\n";
     }
+    out_ << std::flush;
     return result == 0 ? kOk : kFailed;
 }
 
-int CliRunner::simple_call(int sign) {
+int CliRunner::not_sent() {
+    err_ << "kemo-cli: not connected to the server; the call was not sent\n";
+    return kFailed;
+}
+
+int CliRunner::simple_call(bool sent, int sign) {
+    if (!sent) return not_sent();
     auto message = next_with_sign(sign);
     if (!message) {
         err_ << "kemo-cli: no answer from the server\n";

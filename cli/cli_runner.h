@@ -2,10 +2,12 @@
 // Runs one kemo-cli command against the client object: connect, log in, send the
 // command's call and print the answers as they arrive.
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 
 #include "cli_options.h"
@@ -15,16 +17,19 @@
 
 namespace kemo::cli {
 
+struct PublishRefusal;
+
 enum ExitCode {
     kOk = 0,
-    kFailed = 1,       // the command's answer says it failed, or it did not come in time
+    kFailed = 1,  // the command's answer says it failed, it did not come in time, or
+                  // the client refused to send the call
     kUsageError = 2,
     kLoginFailed = 3,
     kUnreachable = 4,
 };
 
 class CliRunner final : public CgcClientHandler {
-public:
+  public:
     CliRunner(Options options, IClient& client, std::ostream& out, std::ostream& err);
 
     // Connects, logs in with `password` and runs the command; returns the exit status.
@@ -34,19 +39,28 @@ public:
 
     void on_message(const IResponse& message) override;
 
-private:
+  private:
     using Message = std::shared_ptr<const CPPSotp2>;
-    // The next message; nothing when interrupted or after `timeout` (none: wait on).
-    std::optional<Message> next(std::optional<std::chrono::milliseconds> timeout);
+    using Clock = std::chrono::steady_clock;
+    // The next message; nothing when interrupted or once `deadline` has passed (none:
+    // wait on).
+    std::optional<Message> next(std::optional<Clock::time_point> deadline);
     // The next message with that Sign (others are dropped); nothing after --timeout.
     std::optional<Message> next_with_sign(std::int32_t sign);
+    bool interrupted();
+    Clock::time_point timeout_from_now() const { return Clock::now() + options_.timeout; }
     int log_in(const std::string& password);
     int follow();
-    int list_notices(int count_sign, int page_sign, int live_sign);
+    int list_notices(int count_sign);
     int search();
     int mine();
     int publish();
-    int simple_call(int sign);
+    int report_refusal(const PublishRefusal& refusal);
+    // Waits for the answer of a call that was `sent`.
+    int simple_call(bool sent, int sign);
+    int not_sent();
+    // Signs 14 and 15 end every command: the session is gone.
+    std::optional<int> session_ended(const CPPSotp2& message);
     void print_notice(const IResponse& message);
     void print_count(int count);
 

@@ -16,14 +16,14 @@ InformationRecord read_notice(const IResponse& message) {
     return record;
 }
 
+}  // namespace
+
 std::string json_line(const Json::Value& value) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     builder["emitUTF8"] = true;
     return Json::writeString(builder, value) + "\n";
 }
-
-}  // namespace
 
 std::string notice_text_line(const IResponse& message) {
     const InformationRecord r = read_notice(message);
@@ -50,6 +50,18 @@ std::string notice_json_line(const IResponse& message) {
     value["Ico"] = r.Ico;
     value["Loc"] = r.Loc;
     value["Ext"] = r.Ext;
+    return json_line(value);
+}
+
+std::string service_notice_text_line(const IResponse& message) {
+    return "[通知] " + message.get_string("Title") + " | " + message.get_string("Content") + "\n";
+}
+
+std::string service_notice_json_line(const IResponse& message) {
+    Json::Value value(Json::objectValue);
+    value["sign"] = message.get_sign();
+    value["Title"] = message.get_string("Title");
+    value["Content"] = message.get_string("Content");
     return json_line(value);
 }
 

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "clientcomm/cgc_base_client.h"
@@ -50,20 +49,24 @@ std::string shared_memory_name() {
     return "KEMOCLIENT_PROCESSHANDLE_361920." + std::to_string(::getuid());
 }
 
-bool claim_single_instance(SingleInstanceLock& lock, std::uint32_t previous,
-                           std::chrono::milliseconds settle) {
-    if (lock.try_lock()) return true;
+const char* const kPreviousClientStillRunning = "之前的程序未能关闭，请稍后再运行本程序！";
+
+InstanceClaim claim_single_instance(SingleInstanceLock& lock, std::uint32_t previous,
+                                    std::chrono::milliseconds retry_every,
+                                    std::chrono::milliseconds give_up_after) {
+    if (lock.try_lock()) return InstanceClaim::Taken;
     if (!prompter().ask_yes_no(nullptr, kCaption,
                                QStringLiteral("客户端不能重复运行，是否关闭之前的程序！"))) {
-        return false;
+        return InstanceClaim::Declined;
     }
     if (previous != 0 && previous != std::uint32_t(::getpid()) &&
         is_own_program(previous, kProgramName)) {
         end_process(previous);
     }
-    std::this_thread::sleep_for(settle);
-    lock.try_lock();  // the lock passes to this client once the other one has ended
-    return true;
+    // The lock passes to this client once the other one has ended.
+    if (lock.try_lock_within(give_up_after, retry_every)) return InstanceClaim::Taken;
+    prompter().show_message(nullptr, kCaption, QString::fromUtf8(kPreviousClientStillRunning));
+    return InstanceClaim::StillRunning;
 }
 
 int run_client(int argc, char** argv) {
@@ -115,7 +118,10 @@ int run_client(int argc, char** argv) {
 
     // 7. One client per user.
     SingleInstanceLock lock(runtime_folder(), instance_lock_name());
-    if (!claim_single_instance(lock, previous, std::chrono::milliseconds(1000))) return 0;
+    if (claim_single_instance(lock, previous, std::chrono::milliseconds(100),
+                              std::chrono::seconds(5)) != InstanceClaim::Taken) {
+        return 0;
+    }
 
     // 8-9. Install folder and desktop launcher; failures do not matter.
     UserRegistry::for_current_user().set_value("Software\\KemoClient", "Path",

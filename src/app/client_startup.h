@@ -14,11 +14,18 @@ std::string instance_lock_name();
 std::string shared_memory_name();
 
 // The single-instance step: takes `lock`, or, when another client holds it, asks whether
-// to end that one. No: false. Yes: ends the process `previous` when it is still a client
-// of this user (a stale id may belong to another program by now), waits `settle` and
-// tries the lock again; true either way.
-bool claim_single_instance(SingleInstanceLock& lock, std::uint32_t previous,
-                           std::chrono::milliseconds settle);
+// to end that one. No: Declined. Yes: ends the process `previous` when it is still a
+// client of this user (a stale id may belong to another program by now), then tries the
+// lock every `retry_every` until the other client has ended: Taken; when it still holds
+// the lock after `give_up_after`, tells the user so: StillRunning. Two clients never run
+// side by side.
+enum class InstanceClaim { Taken, Declined, StillRunning };
+InstanceClaim claim_single_instance(SingleInstanceLock& lock, std::uint32_t previous,
+                                    std::chrono::milliseconds retry_every,
+                                    std::chrono::milliseconds give_up_after);
+
+// What the user reads when the other client did not end in time.
+extern const char* const kPreviousClientStillRunning;
 
 // Runs the client; returns the process's exit code.
 int run_client(int argc, char** argv);

@@ -19,8 +19,8 @@ TEST(CliOptions, ReadsEveryCommand) {
     EXPECT_EQ(follow->count, 5);
     EXPECT_TRUE(follow->json);
 
-    auto search = parse({"--user", "u", "search", "--cities", "杭州,北京", "--key1", "钢材", "--key2",
-                         "9.6米", "--timeout", "3"});
+    auto search = parse({"--user", "u", "search", "--cities", "杭州,北京", "--key1", "钢材",
+                         "--key2", "9.6米", "--timeout", "3"});
     ASSERT_TRUE(search);
     EXPECT_EQ(search->cities, "杭州,北京");
     EXPECT_EQ(search->key1, "钢材");
@@ -43,16 +43,18 @@ TEST(CliOptions, ReadsEveryCommand) {
 TEST(CliOptions, RefusesWhatItCannotRun) {
     const std::vector<std::vector<std::string>> refused = {
         {},
-        {"follow", "杭州"},                                   // no --user
-        {"--user", "u"},                                      // no command
-        {"--user", "u", "follow"},                            // no city
-        {"--user", "u", "dance"},                             // unknown command
-        {"--user", "u", "phone", "abc"},                      // not an id
-        {"--user", "u", "--count", "0", "mine"},              // count must be positive
-        {"--user", "u", "--server", "h:99999", "mine"},       // bad port
-        {"--user", "u", "--password", "secret", "mine"},      // never on the command line
+        {"follow", "杭州"},                               // no --user
+        {"--user", "u"},                                  // no command
+        {"--user", "u", "follow"},                        // no city
+        {"--user", "u", "dance"},                         // unknown command
+        {"--user", "u", "phone", "abc"},                  // not an id
+        {"--user", "u", "--count", "0", "mine"},          // count must be positive
+        {"--user", "u", "--server", "h:99999", "mine"},   // bad port
+        {"--user", "u", "--password", "secret", "mine"},  // never on the command line
         {"--user", "u", "publish", "--type", "3", "--from", "a", "--to", "b", "--tel", "1", "m"},
         {"--user", "u", "publish", "--type", "1", "--from", "a", "--to", "b", "m"},  // no --tel
+        {"--user", "u", "publish", "--type", "1", "--from", "a", "--to", "b", "--tel", "1", ""},
+        {"--user", "u", "publish", "--type", "1", "--from", "", "--to", "b", "--tel", "1", "m"},
         {"--user", "u", "--bogus", "mine"},
         {"--user"},
     };

@@ -25,7 +25,7 @@ std::string notice(int sign, int line, const std::string& message, const std::st
 }
 
 class CliRunnerTest : public ::testing::Test {
-protected:
+  protected:
     // Runs the command in the background against the fake server.
     void start(std::vector<std::string> args) {
         args.insert(args.begin(), {"--user", "demo", "--timeout", "3"});
@@ -163,6 +163,61 @@ TEST_F(CliRunnerTest, PhoneAnswerIsPrinted) {
     server.send("CALL SOTP/2.0 0\nCid: 3\nSign: 13\n" + pv("Phone", "string", "0571-88888888"));
     EXPECT_EQ(finish(), kOk);
     EXPECT_EQ(out.str(), "{\"Phone\":\"0571-88888888\",\"result\":0,\"sign\":13}\n");
+}
+
+TEST_F(CliRunnerTest, AListThatStaysShortOfItsCountEndsAtTheTimeout) {
+    start({"search", "--count", "3"});  // --timeout 3
+    answer_login(0);
+    ASSERT_TRUE(server.wait_for_api("SearchMsg"));
+    const auto sent = std::chrono::steady_clock::now();
+    server.send("CALL SOTP/2.0 0\nCid: 3\nSign: 6\n" + pv("MsgCount", "int", "5"));
+    server.send(notice(11, 0, "第一行", "2026-12-12 09:30:15"));
+    server.send(notice(11, 1, "第二行", "2026-12-12 09:20:00"));
+    EXPECT_EQ(finish(), kFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 6s);
+    EXPECT_EQ(out.str(),
+              "count: 5\n"
+              "[2026-12-12 09:30:15] 杭州 -> 上海 | 第一行 | Tel: 13800000000\n"
+              "[2026-12-12 09:20:00] 杭州 -> 上海 | 第二行 | Tel: 13800000000\n");
+    EXPECT_NE(err.str().find("2 of 3 lines came before the timeout"), std::string::npos)
+        << err.str();
+}
+
+// Messages that are not the awaited answer keep coming; the wait still ends at --timeout.
+TEST_F(CliRunnerTest, OtherMessagesDoNotStretchTheTimeout) {
+    struct Case {
+        std::vector<std::string> command;
+        std::string api;
+        std::string first_answer;  // sent before the other messages, if any
+        std::string error;
+    } const cases[] = {
+        {{"phone", "77"}, "GetInfoPhone", "", "no answer from the server"},
+        {{"mine", "--count", "2"},
+         "GetMyMsg",
+         "CALL SOTP/2.0 0\nCid: 3\nSign: 22\n" + pv("MsgCount", "int", "4"),
+         "0 of 2 lines came before the timeout"},
+        {{"search"}, "SearchMsg", "", "no answer from the server"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.api);
+        start(c.command);  // --timeout 3
+        answer_login(0);
+        ASSERT_TRUE(server.wait_for_api(c.api));
+        const auto sent = std::chrono::steady_clock::now();
+        if (!c.first_answer.empty()) server.send(c.first_answer);
+        // Live notices of a city, every 200 ms, for longer than the timeout.
+        while (status.wait_for(200ms) != std::future_status::ready &&
+               std::chrono::steady_clock::now() - sent < 8s) {
+            server.send(notice(10, 0, "实时", "2026-12-12 09:31:00"));
+        }
+        const auto took = std::chrono::steady_clock::now() - sent;
+        EXPECT_GE(took, 2900ms);
+        EXPECT_LT(took, 6s);
+        EXPECT_EQ(finish(), kFailed);
+        EXPECT_NE(err.str().find(c.error), std::string::npos) << err.str();
+        out.str("");
+        err.str("");
+    }
 }
 
 TEST(CliRunnerUnreachable, ExitsWithFourWhenNothingAnswers) {
