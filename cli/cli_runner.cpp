@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "clientcomm/sotp_vocabulary.h"
 #include "notice_output.h"
 #include "publish_check.h"
 
@@ -12,13 +13,13 @@ using namespace std::chrono_literals;
 
 std::string login_failure_text(std::int32_t result, const std::string& server_message) {
     switch (result) {
-        case 10:
+        case result::kAlreadyLoggedIn:
             return "此帐号已登录！";
-        case 11:
+        case result::kWrongPassword:
             return "用户名或密码错误！";
-        case 12:
+        case result::kLocked:
             return "您的网络异常，请检查您的网络，在确保网络畅通之后重新登陆。";
-        case -1:
+        case result::kServerError:
             return server_message.empty() ? "服务器错误！" : server_message;
         default:
             return "登录失败（结果 " + std::to_string(result) + "）";
@@ -27,13 +28,13 @@ std::string login_failure_text(std::int32_t result, const std::string& server_me
 
 std::string publish_result_text(std::int32_t result) {
     switch (result) {
-        case 0:
+        case result::kOk:
             return "信息发布成功！";
-        case 1:
+        case result::kTestUser:
             return "测试用户不允许发布信息！";
-        case 2:
+        case result::kDailyLimit:
             return "您今天发布信息条数已达上限！";
-        case 3:
+        case result::kTooFrequent:
             return "您发布信息过于频繁！";
         default:
             return "因网络错误，信息发布失败，请重新发布！";
@@ -97,11 +98,11 @@ bool CliRunner::interrupted() {
 
 std::optional<int> CliRunner::session_ended(const CPPSotp2& m) {
     if (m.is_open()) return std::nullopt;
-    if (m.get_sign() == 14) {
+    if (m.get_sign() == sign::kLoggedInElsewhere) {
         err_ << "kemo-cli: the account was logged in elsewhere\n";
         return kFailed;
     }
-    if (m.get_sign() == 15) {
+    if (m.get_sign() == sign::kServerLogout) {
         err_ << "kemo-cli: the server ended the session: " << m.get_string("Reason") << "\n";
         return kFailed;
     }
@@ -115,10 +116,10 @@ int CliRunner::run(const std::string& password) {
     if (c == "search") return search();
     if (c == "mine") return mine();
     if (c == "publish") return publish();
-    if (c == "phone") return simple_call(client_.GetInfoPhone(options_.id), 13);
-    if (c == "user") return simple_call(client_.GetUserInfo(options_.id), 9);
-    if (c == "delete") return simple_call(client_.DeleteMyMsg(options_.id), 21);
-    if (c == "traded") return simple_call(client_.TradedMyMsg(options_.id), 25);
+    if (c == "phone") return simple_call(client_.GetInfoPhone(options_.id), sign::kPhone);
+    if (c == "user") return simple_call(client_.GetUserInfo(options_.id), sign::kUserInfo);
+    if (c == "delete") return simple_call(client_.DeleteMyMsg(options_.id), sign::kDelete);
+    if (c == "traded") return simple_call(client_.TradedMyMsg(options_.id), sign::kTraded);
     err_ << "kemo-cli: unknown command " << c << "\n";
     return kUsageError;
 }
@@ -142,7 +143,7 @@ int CliRunner::log_in(const std::string& password) {
             err_ << "kemo-cli: the server did not answer the login\n";
             return kUnreachable;
         }
-        if ((*message)->get_sign() != 1 || (*message)->is_open()) continue;
+        if ((*message)->get_sign() != sign::kLogin || (*message)->is_open()) continue;
         const std::int32_t result = (*message)->get_result();
         if (result == 0) return kOk;
         client_.stop();
@@ -180,8 +181,8 @@ int CliRunner::follow() {
         if (m.is_open()) continue;
         if (auto ended = session_ended(m)) return *ended;
         switch (m.get_sign()) {
-            case 1:
-                if (m.get_result() != 0) {
+            case sign::kLogin:
+                if (m.get_result() != result::kOk) {
                     err_ << "kemo-cli: "
                          << login_failure_text(m.get_result(), m.get_string("Message")) << "\n";
                     return kLoginFailed;
@@ -191,8 +192,8 @@ int CliRunner::follow() {
                 client_.CityChange(options_.city, options_.type);
                 answer_due = timeout_from_now();
                 break;
-            case 3:
-                if (m.get_result() != 0) {
+            case sign::kCityChange:
+                if (m.get_result() != result::kOk) {
                     err_ << "kemo-cli: the server follows no city " << options_.city << " (result "
                          << m.get_result() << ")\n";
                     return kFailed;
@@ -200,12 +201,12 @@ int CliRunner::follow() {
                 answer_due.reset();
                 print_count(std::max(0, m.get_int("MsgCount")));
                 break;
-            case 2:
-            case 10:
+            case sign::kHistoryRow:
+            case sign::kLiveNotice:
                 print_notice(m);
                 if (options_.count && ++printed >= *options_.count) return kOk;
                 break;
-            case 16:
+            case sign::kServiceNotice:
                 out_ << (options_.json ? service_notice_json_line(m) : service_notice_text_line(m))
                      << std::flush;
                 break;
@@ -238,8 +239,8 @@ int CliRunner::list_notices(int count_sign) {
         const CPPSotp2& m = **message;
         if (m.is_open()) continue;
         if (auto ended = session_ended(m)) return *ended;
-        const int sign = m.get_sign();
-        if (sign == count_sign && expected < 0) {
+        const int message_sign = m.get_sign();
+        if (message_sign == count_sign && expected < 0) {
             if (m.get_result() != 0) {
                 err_ << "kemo-cli: the server refused the query (result " << m.get_result() << ")";
                 if (const std::string why = m.get_string("Message"); !why.empty())
@@ -250,7 +251,7 @@ int CliRunner::list_notices(int count_sign) {
             const int count = std::max(0, m.get_int("MsgCount"));
             print_count(count);
             expected = std::min(count, options_.count.value_or(kPageRows));
-        } else if (sign == 11 && expected >= 0) {
+        } else if (message_sign == sign::kSearchRow && expected >= 0) {
             print_notice(m);
             ++printed;
             // The last line of a page (or as many lines) asks for the next page.
@@ -263,7 +264,7 @@ int CliRunner::list_notices(int count_sign) {
                     return kFailed;
                 }
             }
-        } else if (sign == 5 && expected >= 0 && m.get_result() != 0) {
+        } else if (message_sign == sign::kSearchPage && expected >= 0 && m.get_result() != result::kOk) {
             err_ << "kemo-cli: " << printed << " of " << expected
                  << " lines: the server has no page " << page << "\n";
             return kFailed;
@@ -279,12 +280,12 @@ int CliRunner::search() {
     if (!client_.SearchMsg(options_.cities, options_.key1, options_.key2, options_.type)) {
         return not_sent();
     }
-    return list_notices(6);
+    return list_notices(sign::kSearch);
 }
 
 int CliRunner::mine() {
     if (!client_.GetMyMsg()) return not_sent();
-    return list_notices(22);
+    return list_notices(sign::kMyMessages);
 }
 
 int CliRunner::report_refusal(const PublishRefusal& refusal) {
@@ -307,7 +308,7 @@ int CliRunner::publish() {
                                   options_.message, options_.tel)) {
         return report_refusal(explain_unsent(client_, options_));
     }
-    auto message = next_with_sign(7);
+    auto message = next_with_sign(sign::kPublish);
     if (!message) {
         err_ << "kemo-cli: no answer from the server\n";
         return kFailed;

@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include "clientcomm/cpp_sotp2.h"
+#include "clientcomm/sotp_vocabulary.h"
 #include "info/information_record.h"
 
 namespace kemo::cli {
@@ -12,7 +13,9 @@ InformationRecord read_notice(const IResponse& message) {
     InformationRecord record;
     record.fill_from_response(message);
     // Live notices are appended to a list and keep only the time of day.
-    if (message.get_sign() == 10 || message.get_sign() == 12) keep_time_of_day(record);
+    if (message.get_sign() == sign::kLiveNotice || message.get_sign() == sign::kSearchLive) {
+        keep_time_of_day(record);
+    }
     return record;
 }
 
