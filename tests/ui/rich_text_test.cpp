@@ -186,10 +186,11 @@ class RichTextTest : public QObject {
     }
 
     void faces_with_blanks_are_used_whole() {
-        // An installed family whose name has blanks, unlike the fallback face.
-        const QString mono = QStringLiteral("DejaVu Sans Mono");
+        // A Chinese family whose name has blanks, other than the fallback face
+        // (fonts-wqy-microhei brings both).
+        const QString mono = QStringLiteral("WenQuanYi Micro Hei Mono");
         if (!QFontDatabase::hasFamily(mono) || resolve_font_family("没有这个字体") == mono) {
-            QSKIP("DejaVu Sans Mono is not installed");
+            QSKIP("WenQuanYi Micro Hei Mono is not installed");
         }
         QCOMPARE(resolve_font_family(mono), mono);
         QCOMPARE(make_font(mono, 30).family(), mono);
@@ -202,10 +203,10 @@ class RichTextTest : public QObject {
         const QFontMetricsF metrics(make_font(mono, 30));
         QCOMPARE(layout.natural_width(), int(std::ceil(metrics.horizontalAdvance("iiiiWWWW"))));
         QCOMPARE(layout.height(), int(std::ceil(metrics.ascent() + metrics.descent())));
-        // Monospaced: the narrow and the wide letters take the same room, which the
-        // fallback face (what the first word alone would name) does not.
+        // Monospaced: the narrow and the wide letters take the same room, which they do
+        // not in the face the first word alone would give (the fallback).
         QCOMPARE(metrics.horizontalAdvance("iiii"), metrics.horizontalAdvance("WWWW"));
-        const QFontMetricsF first_word(make_font("DejaVu", 30));
+        const QFontMetricsF first_word(make_font("WenQuanYi", 30));
         QVERIFY(first_word.horizontalAdvance("iiii") != first_word.horizontalAdvance("WWWW"));
     }
 
