@@ -36,6 +36,7 @@ void BlockList::block(std::int32_t user_id, std::string_view name) {
     if (entries_.contains(user_id)) return;
     db_.exec_dml("insert into UserBlack_tbl (userid,username) values (?,?)", {user_id, name});
     entries_.emplace(user_id, BlockedUser{user_id, std::string(name)});
+    notify();
 }
 
 void BlockList::unblock(std::int32_t user_id) {
@@ -43,12 +44,35 @@ void BlockList::unblock(std::int32_t user_id) {
     if (!entries_.contains(user_id)) return;
     db_.exec_dml("delete from UserBlack_tbl where userid=?", {user_id});
     entries_.erase(user_id);
+    notify();
 }
 
 void BlockList::unblock_all() {
     load();
     db_.exec_dml("delete from UserBlack_tbl");
+    if (entries_.empty()) return;
     entries_.clear();
+    notify();
+}
+
+BlockList::Token BlockList::subscribe(std::function<void()> listener) {
+    const Token token = next_token_++;
+    listeners_.emplace(token, std::move(listener));
+    return token;
+}
+
+void BlockList::unsubscribe(Token token) { listeners_.erase(token); }
+
+void BlockList::notify() {
+    // Listeners may change the set while they run: walk by token, calling a copy, so a
+    // listener that unsubscribes itself is not destroyed while it runs.
+    const Token last = next_token_ - 1;
+    for (auto it = listeners_.begin(); it != listeners_.end() && it->first <= last;) {
+        const Token token = it->first;
+        const std::function<void()> listener = it->second;
+        listener();
+        it = listeners_.upper_bound(token);
+    }
 }
 
 std::vector<BlockedUser> BlockList::entries() {

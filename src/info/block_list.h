@@ -5,8 +5,14 @@
 // The list reads the table at its first use. Every change goes to the table first and
 // then to the map, so a failed statement (which throws CppSQLite3Exception) leaves
 // both as they were. Like the connection it uses, a list belongs to the UI thread.
+//
+// Windows that show notices subscribe to learn of changes and repaint: after a change has
+// reached table and map, every listener is called, on the UI thread, in the order of
+// subscription. A call that changes nothing (blocking a blocked id, unblocking one that
+// is not blocked, clearing an empty list) or whose statement fails calls none.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -47,10 +53,24 @@ class BlockList {
     void load();
     bool loaded() const { return loaded_; }
 
+    // Change notification. A listener may subscribe or unsubscribe listeners (itself
+    // included) while it is called: one unsubscribed meanwhile is not called any more,
+    // one subscribed meanwhile is called from the next change on. Listeners must not
+    // throw. Tokens are never 0 and never reused; unsubscribing an unknown token does
+    // nothing.
+    using Token = std::uint64_t;
+    Token subscribe(std::function<void()> listener);
+    void unsubscribe(Token token);
+    std::size_t listener_count() const { return listeners_.size(); }
+
   private:
+    void notify();
+
     CppSQLite3DB& db_;
     bool loaded_ = false;
     std::map<std::int32_t, BlockedUser> entries_;
+    std::map<Token, std::function<void()>> listeners_;  // ordered by subscription
+    Token next_token_ = 1;
 };
 
 }  // namespace kemo

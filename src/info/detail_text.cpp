@@ -11,11 +11,7 @@ namespace kemo {
 namespace {
 
 void append_bold_font(std::string& out, const std::string& face, int size) {
-    out += "{f ";
-    out += face;
-    out += ' ';
-    append_int(out, size);
-    out += " bold}";
+    append_font_open(out, '{', face, size, "bold");
 }
 
 void append_color(std::string& out, std::uint32_t color) {

@@ -10,6 +10,35 @@ namespace {
 
 constexpr std::string_view kRawCloseBrace = "{/r}";
 constexpr std::string_view kRawCloseAngle = "</r>";
+constexpr char kFaceQuote = '\'';
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Bytes written as %XX inside a quoted face.
+bool is_face_escaped(char c) { return c == '%' || c == kFaceQuote || c == '}' || c == '>'; }
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The text between the quotes of a quoted face: %XX gives that byte; a "%" not followed
+// by two hexadecimal digits stands for itself.
+std::string unquote_face(std::string_view quoted) {
+    std::string face;
+    face.reserve(quoted.size());
+    for (std::size_t i = 0; i < quoted.size(); ++i) {
+        if (quoted[i] == '%' && i + 2 < quoted.size() && hex_value(quoted[i + 1]) >= 0 &&
+            hex_value(quoted[i + 2]) >= 0) {
+            face += static_cast<char>(hex_value(quoted[i + 1]) * 16 + hex_value(quoted[i + 2]));
+            i += 2;
+        } else {
+            face += quoted[i];
+        }
+    }
+    return face;
+}
 
 bool is_tag_letter(char c) { return c >= 'a' && c <= 'z'; }
 
@@ -74,14 +103,59 @@ std::vector<std::string_view> split_args(std::string_view args) {
     return out;
 }
 
+// The next occurrence of a fixed pattern in a text searched from positions that only move
+// forward. The last answer is remembered: while it is still ahead of the position it is
+// still the next occurrence, so no byte is examined twice however often it is asked, and a
+// text full of sections or unclosed tags is handled in linear time. `examined` counts the
+// bytes the searches looked at.
+class ForwardFinder {
+  public:
+    ForwardFinder(std::string_view text, std::string_view pattern, std::size_t& examined)
+        : text_(text), pattern_(pattern), examined_(examined) {}
+
+    std::size_t next(std::size_t from) {
+        const bool still_valid =
+            searched_ && from >= from_ && (found_ == std::string_view::npos || found_ >= from);
+        if (still_valid) return found_;
+        found_ = text_.find(pattern_, from);
+        const std::size_t start = std::min(from, text_.size());
+        const std::size_t stop = found_ == std::string_view::npos
+                                     ? text_.size()
+                                     : std::min(found_ + pattern_.size(), text_.size());
+        examined_ += stop - start;
+        from_ = from;
+        searched_ = true;
+        return found_;
+    }
+
+  private:
+    std::string_view text_;
+    std::string_view pattern_;
+    std::size_t& examined_;
+    std::size_t found_ = std::string_view::npos;
+    std::size_t from_ = 0;
+    bool searched_ = false;
+};
+
+// The end of the raw section whose text starts at `from`: the first "{/r}" or "</r>".
+std::size_t raw_section_end(ForwardFinder& brace, ForwardFinder& angle, std::size_t from) {
+    return std::min(brace.next(from), angle.next(from));
+}
+
 class Parser {
   public:
-    explicit Parser(std::string_view text) : text_(text) {}
+    explicit Parser(std::string_view text)
+        : text_(text),
+          close_brace_(text, "}", examined_),
+          close_angle_(text, ">", examined_),
+          raw_close_brace_(text, kRawCloseBrace, examined_),
+          raw_close_angle_(text, kRawCloseAngle, examined_) {}
 
     MarkupDocument run() {
         std::size_t pos = 0;
         while (pos < text_.size()) {
             const std::size_t open = text_.find_first_of("{<", pos);
+            examined_ += (open == std::string_view::npos ? text_.size() : open + 1) - pos;
             if (open == std::string_view::npos) {
                 add_text(text_.substr(pos));
                 break;
@@ -91,6 +165,9 @@ class Parser {
         }
         return std::move(doc_);
     }
+
+    // Bytes the searches of the run examined.
+    std::size_t examined() const { return examined_; }
 
   private:
     // Interprets the tag starting at `open` if there is one; returns where to go on.
@@ -135,13 +212,9 @@ class Parser {
         return open_tag(letter, args, next);
     }
 
-    // The first `close` at or after `from`. The last answer per bracket is remembered so
-    // a text full of unclosed tags is still scanned in linear time.
+    // The first `close` at or after `from`.
     std::size_t find_close(char close, std::size_t from) {
-        std::size_t& cached = close == '}' ? next_brace_ : next_angle_;
-        if (cached == std::string_view::npos) return cached;
-        if (cached == kUnknown || cached < from) cached = text_.find(close, from);
-        return cached;
+        return (close == '}' ? close_brace_ : close_angle_).next(from);
     }
 
     std::size_t open_tag(char letter, std::string_view args, std::size_t next) {
@@ -236,9 +309,7 @@ class Parser {
 
     // Raw text up to the next "{/r}" or "</r>" (or the end of the text).
     std::size_t raw(std::size_t from) {
-        const std::size_t brace = text_.find(kRawCloseBrace, from);
-        const std::size_t angle = text_.find(kRawCloseAngle, from);
-        const std::size_t end = std::min(brace, angle);
+        const std::size_t end = raw_section_end(raw_close_brace_, raw_close_angle_, from);
         if (end == std::string_view::npos) {
             add_text(text_.substr(from));
             return text_.size();
@@ -253,20 +324,35 @@ class Parser {
     }
 
     static MarkupFont to_font(std::string_view args) {
-        const auto list = split_args(args);
         MarkupFont font;
+        const std::size_t first = args.find_first_not_of(' ');
+        if (first != std::string_view::npos && args[first] == kFaceQuote) {
+            const std::size_t end = args.find(kFaceQuote, first + 1);
+            if (end != std::string_view::npos) {
+                font.face = unquote_face(args.substr(first + 1, end - first - 1));
+                read_size_and_style(font, split_args(args.substr(end + 1)), 0);
+                return font;
+            }
+        }
+        const auto list = split_args(args);
         if (list.size() == 1 && all_digits(list[0])) {
             font.table_index = to_int(list[0]);
             return font;
         }
         if (!list.empty()) font.face = std::string(list[0]);
-        if (list.size() > 1) font.size = to_int(list[1]);
-        for (std::size_t i = 2; i < list.size(); ++i) {
+        read_size_and_style(font, list, 1);
+        return font;
+    }
+
+    // The size and style words that follow the face: list[at] and on.
+    static void read_size_and_style(MarkupFont& font, const std::vector<std::string_view>& list,
+                                    std::size_t at) {
+        if (list.size() > at) font.size = to_int(list[at]);
+        for (std::size_t i = at + 1; i < list.size(); ++i) {
             if (list[i] == "bold") font.bold = true;
             if (list[i] == "underline") font.underline = true;
             if (list[i] == "italic") font.italic = true;
         }
-        return font;
     }
 
     std::optional<std::uint32_t> current_color() const {
@@ -308,15 +394,14 @@ class Parser {
         doc_.items.push_back(std::move(item));
     }
 
-    static constexpr std::size_t kUnknown = std::string_view::npos - 1;
-
     std::string_view text_;
+    std::size_t examined_ = 0;
+    ForwardFinder close_brace_, close_angle_, raw_close_brace_, raw_close_angle_;
     MarkupDocument doc_;
     std::vector<MarkupFont> fonts_;
     std::vector<std::optional<std::uint32_t>> colors_;
     std::vector<int> links_;
     int underline_ = 0, bold_ = 0, selected_ = 0;
-    std::size_t next_brace_ = kUnknown, next_angle_ = kUnknown;
 };
 
 }  // namespace
@@ -331,6 +416,34 @@ std::string MarkupDocument::plain_text() const {
 
 MarkupDocument parse_markup(std::string_view text) { return Parser(text).run(); }
 
+MarkupDocument parse_markup(std::string_view text, std::size_t& examined) {
+    Parser parser(text);
+    MarkupDocument doc = parser.run();
+    examined = parser.examined();
+    return doc;
+}
+
+void append_font_face(std::string& out, std::string_view face) {
+    const bool plain = !face.empty() && face.front() != kFaceQuote &&
+                       face.find_first_of(" }>") == std::string_view::npos;
+    if (plain) {
+        out.append(face);
+        return;
+    }
+    out += kFaceQuote;
+    for (char c : face) {
+        if (is_face_escaped(c)) {
+            const auto byte = static_cast<unsigned char>(c);
+            out += '%';
+            out += kHexDigits[byte >> 4];
+            out += kHexDigits[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    out += kFaceQuote;
+}
+
 void append_markup_literal(std::string& out, std::string_view text) {
     for (std::size_t bracket = text.find_first_of("{<"); bracket != std::string_view::npos;
          bracket = text.find_first_of("{<")) {
@@ -344,17 +457,27 @@ void append_markup_literal(std::string& out, std::string_view text) {
 }
 
 void trim_partial_markup(std::string& text, std::size_t from) {
+    std::size_t examined = 0;
+    trim_partial_markup(text, from, examined);
+}
+
+void trim_partial_markup(std::string& text, std::size_t from, std::size_t& examined) {
+    examined = 0;
     const std::string_view view(text);
-    for (std::size_t open = view.find_first_of("{<", from); open != std::string_view::npos;
-         open = view.find_first_of("{<", from)) {
+    ForwardFinder close_brace(view, "}", examined), close_angle(view, ">", examined);
+    ForwardFinder raw_close_brace(view, kRawCloseBrace, examined);
+    ForwardFinder raw_close_angle(view, kRawCloseAngle, examined);
+    while (from < view.size()) {
+        const std::size_t open = view.find_first_of("{<", from);
+        examined += (open == std::string_view::npos ? view.size() : open + 1) - from;
+        if (open == std::string_view::npos) return;
         const std::string_view rest = view.substr(open);
         std::size_t end;
         if (rest.starts_with("{r}") || rest.starts_with("<r>")) {
-            end =
-                std::min(view.find(kRawCloseBrace, open + 3), view.find(kRawCloseAngle, open + 3));
+            end = raw_section_end(raw_close_brace, raw_close_angle, open + 3);
             if (end != std::string_view::npos) end += kRawCloseBrace.size() - 1;
         } else {
-            end = view.find(closing_bracket(view[open]), open + 1);
+            end = (view[open] == '{' ? close_brace : close_angle).next(open + 1);
         }
         if (end == std::string_view::npos) {
             text.resize(open);

@@ -3,6 +3,15 @@
 // letter, optional blank-separated arguments and the matching "}" or ">"; "{/c}" or
 // "</c>" closes. Both bracket forms mean the same and may be mixed in one text.
 //
+// The face of a font tag runs to the first blank, which cannot name a family such as
+// "Noto Sans CJK SC". Such a face is quoted: written between single quotes, inside which
+// "%", "'", "}" and ">" stand as %XX (two hexadecimal digits), so the quoted face holds
+// neither its own quote nor a bracket that would end the tag:
+//   {f 'Noto Sans CJK SC' 26 bold}   {f '' 12}   {f '100%25' 12}
+// A face without a leading quote reads as before, byte for byte; no face in use starts
+// with a quote, so every earlier tag keeps its meaning. A leading quote without its
+// closing quote is part of a plain face. Composers write faces with append_font_face.
+//
 // parse_markup turns a text into a flat sequence of items whose styles are already
 // resolved, so a renderer only lays out and paints. It accepts any byte sequence: an
 // opening bracket that does not start a well-formed tag is ordinary text, unknown
@@ -60,6 +69,16 @@ struct MarkupDocument {
 
 MarkupDocument parse_markup(std::string_view text);
 
+// The same, also giving the number of bytes the parser's searches examined. It is at most
+// a small multiple of the text's length whatever the text holds (many raw sections,
+// unclosed tags), which checks and benchmarks rely on.
+MarkupDocument parse_markup(std::string_view text, std::size_t& examined);
+
+// Appends `face` as the face argument of a font tag: unchanged when it is not empty, does
+// not start with "'" and holds no blank, "}" or ">"; quoted (see above) otherwise.
+// parse_markup reads back exactly `face`.
+void append_font_face(std::string& out, std::string_view face);
+
 // Appends `text` so the parser shows it literally: every "{" and "<" is written as a raw
 // section of its own ("{r}{{/r}"), everything else unchanged. Used for text that comes
 // from the network or the user and goes into a template. Because each raw section is a
@@ -71,5 +90,7 @@ void append_markup_literal(std::string& out, std::string_view text);
 // mark-up again. Expects text built by the composers (literal text only through
 // append_markup_literal).
 void trim_partial_markup(std::string& text, std::size_t from = 0);
+// The same, also giving the bytes its searches examined (linear in the text's length).
+void trim_partial_markup(std::string& text, std::size_t from, std::size_t& examined);
 
 }  // namespace kemo

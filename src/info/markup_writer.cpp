@@ -51,6 +51,18 @@ void append_int(std::string& out, int value) {
     out.append(buffer, result.ptr);
 }
 
+void append_font_open(std::string& out, char open, std::string_view face, int size,
+                      std::string_view style) {
+    out += open;
+    out += "f ";
+    append_font_face(out, face);
+    out += ' ';
+    append_int(out, size);
+    out += ' ';
+    out += style;
+    out += open == '<' ? '>' : '}';
+}
+
 void append_link_target(std::string& out, std::string_view target) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     for (char c : target) {

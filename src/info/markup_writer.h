@@ -29,6 +29,12 @@ void append_hex_color(std::string& out, std::uint32_t color);
 
 void append_int(std::string& out, int value);
 
+// The opening font tag "{f face size style}" (or "<f face size style>" when `open` is
+// '<'), the face written by append_font_face so a face with blanks stays one argument.
+// An empty style leaves a blank before the closing bracket, as the templates have it.
+void append_font_open(std::string& out, char open, std::string_view face, int size,
+                      std::string_view style);
+
 // A link target as the argument of "<a ...>": ">" and control characters are written as
 // %XX so the target can neither end the tag early nor break the line.
 void append_link_target(std::string& out, std::string_view target);

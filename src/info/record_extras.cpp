@@ -44,6 +44,7 @@ ServiceIcons read_service_icons(std::string_view ico_json) {
     result.is_array = true;
     result.size = root->size();
     for (const Json::Value& element : *root) {
+        if (result.icons.size() == kMaxServiceIcons) break;
         if (!element.isObject()) continue;
         const Json::Value& ico = element["ico"];
         if (!ico.isInt() || ico.asInt() >= kServiceLogoParts) continue;

@@ -6,6 +6,7 @@
 // nests deeper than a notice ever does counts as absent. Values of an unexpected JSON
 // type are ignored rather than converted.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,11 @@ struct InformationRecord;
 // Number of pictures in the strip "service_logo.png".
 inline constexpr int kServiceLogoParts = 6;
 
+// Icons shown for one notice, at most. A row offers 8 link slots, so 8 icons can all be
+// links; beyond that a notice could only make its row (and detail text) longer and dearer
+// to lay out, whatever the server sends. Further icons are dropped.
+inline constexpr std::size_t kMaxServiceIcons = 8;
+
 struct ServiceIcon {
     int ico = 0;                      // picture index in the strip
     std::optional<std::string> link;  // target opened on a click
@@ -30,8 +36,8 @@ struct ServiceIcons {
     bool is_array = false;  // "Ico" parsed as a JSON array (possibly empty)
     std::size_t size = 0;   // its element count
     // The elements shown, in order: objects whose "ico" is an integer below 6 (a
-    // negative value is kept: the mark-up shows an out-of-range part as part 0).
-    // A "link" that is not a string counts as absent.
+    // negative value is kept: the mark-up shows an out-of-range part as part 0), the
+    // first kMaxServiceIcons of them. A "link" that is not a string counts as absent.
     std::vector<ServiceIcon> icons;
 };
 
@@ -48,8 +54,9 @@ struct ExtAttributes {
 
 ExtAttributes read_ext(std::string_view ext_json);
 
-// Both fields read once. They never change after a record is filled, so a row may read
-// them when it receives its record and compose every paint from them.
+// Both fields read once. They do not change after a record is filled, so a row reads them
+// once and composes every paint from them (a row whose record gets a new "Ext" or "Ico"
+// reads them again).
 struct RecordExtras {
     ExtAttributes ext;
     ServiceIcons icons;

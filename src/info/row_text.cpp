@@ -54,19 +54,6 @@ void split_at_keyword(const std::vector<Piece>& in, std::vector<Piece>& out,
     }
 }
 
-// "<f F S T>" or "{f F S T}".
-void append_font_open(std::string& out, char open, const std::string& face, int size,
-                      const std::string& style) {
-    out += open;
-    out += "f ";
-    out += face;
-    out += ' ';
-    append_int(out, size);
-    out += ' ';
-    out += style;
-    out += open == '<' ? '>' : '}';
-}
-
 void append_color_open(std::string& out, char open, std::uint32_t color) {
     out += open;
     out += "c #";

@@ -13,10 +13,12 @@ class QPainter;
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "info/information_record.h"
+#include "info/record_extras.h"
 
 namespace kemo {
 
@@ -26,12 +28,24 @@ struct RowContext;
 class CMessageElementUI {
   public:
     static constexpr int kMaxLinks = 8;
+    // Every service icon of a row can be a link.
+    static_assert(kMaxServiceIcons <= std::size_t(kMaxLinks));
 
     CMessageElementUI();
     CMessageElementUI(const CMessageElementUI&) = delete;
     CMessageElementUI& operator=(const CMessageElementUI&) = delete;
 
+    // Filled by whoever creates the row; the row's paint reads it.
     InformationRecord record;
+
+    // The record's "Ext" and "Ico", read once: at the row's first paint, or here. A row
+    // paints from these, so whoever gives `record` a new Ext or Ico after the row was
+    // painted calls refresh_extras().
+    void refresh_extras() { extras_ = read_record_extras(record); }
+    const RecordExtras& extras() {
+        if (!extras_) refresh_extras();
+        return *extras_;
+    }
 
     int index() const { return index_; }
     IMessageOwnerUI* owner() const { return owner_; }
@@ -87,6 +101,7 @@ class CMessageElementUI {
     std::array<int, kMaxLinks> link_ids_{};  // the link's index in the row text
     int hovered_link_ = -1;
     std::string row_text_;
+    std::optional<RecordExtras> extras_;
     std::atomic<int> refs_{1};
     static std::atomic<long> live_;
 };

@@ -21,7 +21,7 @@ int measure_and_paint(CMessageElementUI& row, const IMessageOwnerUI& owner,
                       const RowContext& context, QPainter* painter, const QRect& rect) {
     const InformationRecord& record = row.record;
     const bool blocked = context.is_blocked != nullptr && (*context.is_blocked)(record.UserID);
-    row.row_text_ = compose_row_text(record, owner, context.reference_city, blocked);
+    row.row_text_ = compose_row_text(record, row.extras(), owner, context.reference_city, blocked);
     const MarkupDocument document = parse_markup(row.row_text_);
 
     RichTextOptions options;

@@ -1,7 +1,8 @@
 #pragma once
 // The paint of one row of an information list: compose the row text, measure it, fill the
 // background of even rows, draw the selection picture, the text and the separator line,
-// and remember where the links are.
+// and remember where the links are. The text is composed anew at every paint, from the
+// record and the "Ext" and "Ico" the row read once (CMessageElementUI::extras).
 
 #include <QRect>
 #include <cstdint>

@@ -100,6 +100,90 @@ TEST_F(BlockListTest, BlockedRowsShowTheBlockedTextUntilUnblocked) {
     EXPECT_EQ(compose_row_text(r, owner, "", list), normal);
 }
 
+TEST_F(BlockListTest, ListenersHearOfEveryChange) {
+    BlockList list(db_);
+    std::vector<std::string> heard;
+    const BlockList::Token a = list.subscribe([&] {
+        // Called after the change reached table and map.
+        heard.push_back("a:" + std::to_string(list.entries().size()) + "/" +
+                        std::to_string(table().size()));
+    });
+    const BlockList::Token b = list.subscribe([&] { heard.push_back("b"); });
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(list.listener_count(), 2u);
+
+    list.block(1, "x");
+    EXPECT_EQ(heard, (std::vector<std::string>{"a:1/1", "b"}));
+    list.block(2, "y");
+    list.unblock(1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"a:1/1", "b", "a:2/2", "b", "a:1/1", "b"}));
+
+    // Nothing changes, nobody hears.
+    heard.clear();
+    list.block(2, "other name");
+    list.unblock(1);
+    list.unblock(99);
+    EXPECT_TRUE(heard.empty());
+
+    list.unsubscribe(a);
+    list.unsubscribe(a);     // twice: nothing
+    list.unsubscribe(1234);  // unknown: nothing
+    list.unblock_all();
+    EXPECT_EQ(heard, (std::vector<std::string>{"b"}));
+    heard.clear();
+    list.unblock_all();  // already empty
+    EXPECT_TRUE(heard.empty());
+    list.unsubscribe(b);
+    EXPECT_EQ(list.listener_count(), 0u);
+    list.block(3, "z");
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(BlockListTest, FailedStatementIsNotAChange) {
+    BlockList list(db_);
+    list.block(1, "a");
+    int calls = 0;
+    list.subscribe([&] { ++calls; });
+    db_.exec_dml("drop table UserBlack_tbl");
+    EXPECT_THROW(list.block(2, "b"), CppSQLite3Exception);
+    EXPECT_THROW(list.unblock(1), CppSQLite3Exception);
+    EXPECT_THROW(list.unblock_all(), CppSQLite3Exception);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(BlockListTest, ListenersMayChangeTheListenersWhileCalled) {
+    BlockList list(db_);
+    std::vector<std::string> heard;
+    BlockList::Token self = 0, victim = 0, added = 0;
+    // The first unsubscribes itself and the third, and subscribes a fourth.
+    self = list.subscribe([&] {
+        heard.push_back("self");
+        list.unsubscribe(self);
+        list.unsubscribe(victim);
+        added = list.subscribe([&] { heard.push_back("added"); });
+    });
+    list.subscribe([&] { heard.push_back("second"); });
+    victim = list.subscribe([&] { heard.push_back("victim"); });
+    list.block(1, "x");
+    EXPECT_EQ(heard, (std::vector<std::string>{"self", "second"}));
+    heard.clear();
+    list.block(2, "y");
+    EXPECT_EQ(heard, (std::vector<std::string>{"second", "added"}));
+    EXPECT_NE(added, 0u);
+
+    // A listener that changes the list again is told of its own change too.
+    heard.clear();
+    BlockList list2(db_);
+    list2.subscribe([&] {
+        heard.push_back(std::to_string(list2.entries().size()));
+        if (list2.is_blocked(10)) list2.unblock(10);
+    });
+    list2.block(10, "x");
+    EXPECT_EQ(heard, (std::vector<std::string>{"3", "2"}));
+    EXPECT_FALSE(list2.is_blocked(10));
+}
+
 TEST_F(BlockListTest, SharedListIsOneInstance) {
     BlockList& a = BlockList::shared(db_);
     BlockList& b = BlockList::shared(db_);

@@ -4,6 +4,7 @@
 
 #include "db/display_settings.h"
 #include "info/information_record.h"
+#include "info/markup.h"
 #include "info/record_extras.h"
 #include "text/gbk.h"
 
@@ -116,6 +117,32 @@ TEST(DetailText, UsesTheDetailSettings) {
               "{f 宋体 18 bold}【联网信息】{c #123456}上海到广州 求车{/c}{/f}");
     EXPECT_EQ(compose_detail_phone("0571-88886666", style),
               "{f 黑体 22 bold}{c #000001}0571-88886666{/c}{/f}");
+}
+
+TEST(DetailText, FontFacesWithBlanksAreQuoted) {
+    DetailTextStyle style;
+    style.message_face = "WenQuanYi Micro Hei";
+    style.phone_face = "Noto Sans CJK SC";
+    EXPECT_EQ(compose_detail_message(record_with(""), style, "", false),
+              "{f 'WenQuanYi Micro Hei' 20 bold}【联网信息】{c #0000FF}上海到广州 求车{/c}{/f}");
+    const std::string phone = compose_detail_phone("0571-88886666", style);
+    EXPECT_EQ(phone, "{f 'Noto Sans CJK SC' 20 bold}{c #FF0000}0571-88886666{/c}{/f}");
+    const MarkupDocument doc = parse_markup(phone);
+    ASSERT_EQ(doc.items.size(), 1u);
+    EXPECT_EQ(doc.items[0].style.font,
+              (MarkupFont{"Noto Sans CJK SC", 20, true, false, false, -1}));
+    EXPECT_EQ(doc.items[0].text, "0571-88886666");
+}
+
+TEST(DetailText, AtMostEightIcons) {
+    std::string ico = "[";
+    for (int i = 0; i < 30; ++i) ico += R"({"ico":2},)";
+    ico.back() = ']';
+    const std::string text =
+        compose_detail_message(record_with("", ico), DetailTextStyle{}, "", false);
+    std::string icons;
+    for (int i = 0; i < 8; ++i) icons += "<i service_logo.png 6 2>";
+    EXPECT_NE(text.find("【" + icons + "】"), std::string::npos) << text;
 }
 
 TEST(DetailText, BlockedPublisher) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "info/markup_writer.h"
+
 namespace kemo {
 namespace {
 
@@ -124,7 +126,21 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"tag_at_end", "a{n}", "'a' n"}, ParseCase{"closing_at_end", "a{/", "'a{/'"},
         ParseCase{"arguments_as_written", "{a x  y}t{/a}", "'t'^0 | x  y"},
         ParseCase{"invalid_utf8_passes_through", "\xff\xfe{c 1}\x80{/c}\xe4\xb8",
-                  "'\xff\xfe' '\x80'#000001 '\xe4\xb8'"}),
+                  "'\xff\xfe' '\x80'#000001 '\xe4\xb8'"},
+        // Quoted faces.
+        ParseCase{"quoted_face_with_blanks", "{f 'Noto Sans CJK SC' 26 bold}x{/f}",
+                  "'x'@Noto Sans CJK SC/26B"},
+        ParseCase{"quoted_face_angle_form", "<f 'WenQuanYi Micro Hei' 12 >x</f>",
+                  "'x'@WenQuanYi Micro Hei/12"},
+        ParseCase{"quoted_empty_face", "{f '' 12 italic}x{/f}", "'x'@/12I"},
+        ParseCase{"quoted_face_escapes", "{f 'a%27b%7D%3E%25c%7d' 9}x{/f}", "'x'@a'b}>%c}/9"},
+        ParseCase{"quoted_face_stray_percent", "{f '50% %4 %zz%' 9}x{/f}", "'x'@50% %4 %zz%/9"},
+        ParseCase{"quoted_digits_are_a_face", "{f '12'}x{/f}", "'x'@12/0"},
+        ParseCase{"quoted_face_extra_blanks", "{f   'A B'   9   bold }x{/f}", "'x'@A B/9B"},
+        ParseCase{"unclosed_quote_is_a_plain_face", "{f 'Noto Sans 12 bold}x{/f}", "'x'@'Noto/0B"},
+        ParseCase{"quote_inside_a_plain_face", "{f O'Neil 12}x{/f}", "'x'@O'Neil/12"},
+        ParseCase{"percent_in_a_plain_face_stays", "{f a%27b 12}x{/f}", "'x'@a%27b/12"},
+        ParseCase{"quoted_face_cannot_hold_the_bracket", "{f 'a}b' 12}x{/f}", "'b' 12}x'@'a/0"}),
     [](const testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
 TEST(MarkupParse, EveryPrefixOfARowParses) {
@@ -163,6 +179,143 @@ TEST(MarkupParse, DeepNestingAndManyUnclosedTags) {
     doc = parse_markup(unclosed);
     EXPECT_EQ(doc.plain_text(), unclosed);
     EXPECT_TRUE(doc.links.empty());
+}
+
+// --- font faces --------------------------------------------------------------------
+
+class FontFaceRoundTripTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(FontFaceRoundTripTest, ParserReadsBackTheFace) {
+    const std::string& face = GetParam();
+    for (const char open : {'{', '<'}) {
+        for (const std::string style : {"", "bold"}) {
+            std::string text;
+            append_font_open(text, open, face, 26, style);
+            text += "x";
+            text += open == '{' ? "{/f}" : "</f>";
+            text += "y";
+            const MarkupDocument doc = parse_markup(text);
+            ASSERT_EQ(doc.items.size(), 2u) << text;
+            EXPECT_EQ(doc.plain_text(), "xy") << text;
+            ASSERT_TRUE(doc.items[0].style.font.has_value()) << text;
+            const MarkupFont& font = *doc.items[0].style.font;
+            EXPECT_EQ(font.face, face) << text;
+            EXPECT_EQ(font.size, 26) << text;
+            EXPECT_EQ(font.bold, style == "bold") << text;
+            EXPECT_EQ(font.table_index, -1) << text;
+            EXPECT_FALSE(doc.items[1].style.font.has_value()) << text;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, FontFaceRoundTripTest,
+                         testing::Values("微软雅黑", "宋体", "Arial", "Noto Sans CJK SC",
+                                         "WenQuanYi Micro Hei", "Source Han Sans SC Medium", "",
+                                         " ", " lead", "trail ", "a  b", "'", "''", "'quoted'",
+                                         "O'Neil", "O'Neil Sans", "100%", "100% Sans", "%27", "a}b",
+                                         "a>b", "{f x}", "<f x>", "12", "bold", "a\tb",
+                                         "\xff\xfe x"));
+
+TEST(MarkupFontFace, PlainFacesAreWrittenUnchanged) {
+    for (const std::string face : {"微软雅黑", "宋体", "Arial", "O'Neil", "100%", "a{b", "12"}) {
+        std::string out;
+        append_font_face(out, face);
+        EXPECT_EQ(out, face);
+    }
+    std::string tag;
+    append_font_open(tag, '<', "微软雅黑", 26, "");
+    EXPECT_EQ(tag, "<f 微软雅黑 26 >");
+    tag.clear();
+    append_font_open(tag, '{', "宋体", 18, "bold");
+    EXPECT_EQ(tag, "{f 宋体 18 bold}");
+}
+
+TEST(MarkupFontFace, OtherFacesAreQuoted) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Noto Sans CJK SC", "'Noto Sans CJK SC'"},       {"", "''"},         {"'x", "'%27x'"},
+        {"a b'c%d}e>f{g<h", "'a b%27c%25d%7De%3Ef{g<h'"}, {"a}b", "'a%7Db'"}, {"a>b", "'a%3Eb'"}};
+    for (const auto& [face, written] : cases) {
+        std::string out = "{f ";
+        append_font_face(out, face);
+        EXPECT_EQ(out, "{f " + written) << face;
+    }
+}
+
+// --- linear scanning -------------------------------------------------------------------
+
+// Texts whose sections or unclosed tags made a search restart at each of them.
+std::vector<std::pair<const char*, std::string>> texts_with_many_sections() {
+    std::vector<std::pair<const char*, std::string>> out;
+    std::string brace_raw, angle_raw, mixed_raw, literal, unclosed, unclosed_raw;
+    for (int i = 0; i < 4000; ++i) {
+        brace_raw += "{r}{{/r}a";
+        angle_raw += "<r><</r>b";
+        mixed_raw += i % 2 ? "{r}x</r>" : "<r>y{/r}";
+        append_markup_literal(literal, "{c}<a>");
+        unclosed += "{f a <c ";
+        unclosed_raw += "{r}z";  // the first one runs to the end
+    }
+    out.emplace_back("brace_closed_raw", brace_raw);
+    out.emplace_back("angle_closed_raw", angle_raw);
+    out.emplace_back("mixed_raw", mixed_raw);
+    out.emplace_back("literal_text", literal);
+    out.emplace_back("unclosed_tags", unclosed);
+    out.emplace_back("unclosed_raw", "a" + unclosed_raw);
+    return out;
+}
+
+TEST(MarkupScan, ParserExaminesEachByteABoundedNumberOfTimes) {
+    for (const auto& [name, text] : texts_with_many_sections()) {
+        std::size_t examined = 0;
+        const MarkupDocument doc = parse_markup(text, examined);
+        EXPECT_EQ(describe(doc), describe(parse_markup(text))) << name;
+        // The walk over the text alone examines every byte once; five searches at most
+        // (the walk, two closing brackets, two raw-section ends) each examine a byte once.
+        EXPECT_GE(examined, text.size()) << name;
+        EXPECT_LE(examined, 5 * text.size()) << name;
+    }
+}
+
+TEST(MarkupScan, RepairExaminesEachByteABoundedNumberOfTimes) {
+    for (const auto& [name, text] : texts_with_many_sections()) {
+        std::string cut = text + "{c #FF";
+        std::size_t examined = 0;
+        trim_partial_markup(cut, 0, examined);
+        EXPECT_LE(examined, 5 * (text.size() + 6)) << name;
+        std::string again = text + "{c #FF";
+        trim_partial_markup(again);
+        EXPECT_EQ(cut, again) << name;
+    }
+}
+
+TEST(MarkupScan, ManyRawSectionsAreEachShownLiterally) {
+    std::string text;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string piece = std::to_string(i) + (i % 3 ? "{c #FF0000}" : "<a x>") + "|";
+        text += i % 2 ? "{r}" + piece + "</r>" : "<r>" + piece + "{/r}";
+        text += "{b}" + std::to_string(i) + "{/b}";
+        expected += piece + std::to_string(i);
+    }
+    const MarkupDocument doc = parse_markup(text);
+    EXPECT_EQ(doc.plain_text(), expected);
+    EXPECT_TRUE(doc.links.empty());
+    ASSERT_EQ(doc.items.size(), 6000u);  // raw and bold pieces alternate
+    EXPECT_FALSE(doc.items[0].style.bold);
+    EXPECT_TRUE(doc.items[1].style.bold);
+    EXPECT_FALSE(doc.items[5998].style.bold);
+    EXPECT_TRUE(doc.items[5999].style.bold);
+    EXPECT_FALSE(doc.items[5999].style.color.has_value());
+
+    // Cut inside the last sections, the text is repaired to whole sections: what remains
+    // shows a beginning of the same text and no tag the cut opened.
+    for (std::size_t n = text.size() - 40; n < text.size(); ++n) {
+        std::string cut = text.substr(0, n);
+        trim_partial_markup(cut);
+        const std::string shown = parse_markup(cut).plain_text();
+        EXPECT_EQ(expected.rfind(shown, 0), 0u) << n;
+        EXPECT_GE(shown.size() + 30, expected.size()) << n;
+    }
 }
 
 class MarkupLiteralTest : public testing::TestWithParam<std::string> {};

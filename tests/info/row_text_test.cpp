@@ -286,6 +286,69 @@ TEST(RowText, ExtrasReadBeforehandGiveTheSameText) {
     }
 }
 
+TEST(RowText, AtMostEightServiceIcons) {
+    FakeMessageOwner owner;
+    InformationRecord r = typical_record();
+    // Twenty shown icons, the odd ones linked, with skipped elements between them.
+    std::string ico = "[";
+    std::string expected;
+    for (int i = 0; i < 20; ++i) {
+        const std::string part = std::to_string(i % 6);
+        const std::string target = "t" + std::to_string(i);
+        ico += R"({"ico":9},null,)";
+        if (i % 2) {
+            ico += R"({"ico":)" + part + R"(,"link":")" + target + R"("},)";
+            if (i < 8) expected += "<a " + target + "><i service_logo.png 6 " + part + "></a>";
+        } else {
+            ico += R"({"ico":)" + part + "},";
+            if (i < 8) expected += "<i service_logo.png 6 " + part + ">";
+        }
+    }
+    ico.back() = ']';
+    r.Ico = ico;
+    const std::string text = row(r, owner);
+    EXPECT_EQ(text.substr(text.rfind("</f>") + 4), expected);
+    EXPECT_EQ(parse_markup(text).links.size(), 4u);
+    const ServiceIcons icons = read_service_icons(ico);
+    EXPECT_EQ(icons.icons.size(), kMaxServiceIcons);
+    EXPECT_EQ(icons.size, 60u);  // the array's own length
+    // Pre-read extras and the placeholder obey the same bound.
+    EXPECT_EQ(compose_row_text(r, read_record_extras(r), owner, "北京", false), text);
+    r.Message.clear();
+    const std::string placeholder = row(r, owner);
+    EXPECT_EQ(placeholder.substr(placeholder.rfind("{/f}") + 4), expected);
+}
+
+TEST(RowText, FontFaceWithBlanksStaysOneFace) {
+    FakeMessageOwner owner;
+    owner.font_face = "Noto Sans CJK SC";
+    owner.font_style = "bold";
+    owner.font_size = 30;
+    InformationRecord r = typical_record();
+    r.Ico = R"([{"ico":1,"link":"x"}])";
+    const auto check = [&](const std::string& text, const std::string& shown) {
+        const MarkupDocument doc = parse_markup(text);
+        EXPECT_EQ(doc.plain_text(), shown) << text;
+        for (const MarkupItem& item : doc.items) {
+            if (item.kind != MarkupItemKind::Text) continue;
+            ASSERT_TRUE(item.style.font.has_value()) << text;
+            EXPECT_EQ(item.style.font->face, "Noto Sans CJK SC") << text;
+            EXPECT_EQ(item.style.font->size, 30) << text;
+            EXPECT_TRUE(item.style.font->bold) << text;
+        }
+    };
+    for (const bool front : {true, false}) {
+        owner.front_shown = front;
+        const std::string text = row(r, owner);
+        EXPECT_NE(text.find("f 'Noto Sans CJK SC' 30 bold"), std::string::npos) << text;
+        check(text, front ? "北京  北京到上海 有车求货 Tel:13800138000   [2026-12-12 10:00]"
+                          : "北京到上海 有车求货 Tel:13800138000  [2026-12-12 10:00]");
+    }
+    check(compose_row_text(r, owner, "北京", true), "此信息已屏蔽");
+    r.Message.clear();
+    check(row(r, owner), "Test");
+}
+
 // --- blocked publisher and cuts --------------------------------------------------------
 
 TEST(RowText, BlockedPublisherShowsOnlyTheBlockedText) {

@@ -6,7 +6,9 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QtTest>
+#include <cmath>
 
+#include "info/markup_writer.h"
 #include "ui/rich_label.h"
 
 using namespace kemo;
@@ -181,6 +183,31 @@ class RichTextTest : public QObject {
         options.font_table = {make_font("微软雅黑", 30)};
         QVERIFY(RichTextLayout(parse_markup("{f 0}字{/f}"), options, 400).height() >
                 RichTextLayout(parse_markup("{f 5}字{/f}"), options, 400).height());
+    }
+
+    void faces_with_blanks_are_used_whole() {
+        // A Chinese family whose name has blanks, other than the fallback face
+        // (fonts-wqy-microhei brings both).
+        const QString mono = QStringLiteral("WenQuanYi Micro Hei Mono");
+        if (!QFontDatabase::hasFamily(mono) || resolve_font_family("没有这个字体") == mono) {
+            QSKIP("WenQuanYi Micro Hei Mono is not installed");
+        }
+        QCOMPARE(resolve_font_family(mono), mono);
+        QCOMPARE(make_font(mono, 30).family(), mono);
+        std::string markup;
+        append_font_open(markup, '{', mono.toStdString(), 30, "");
+        markup += "iiiiWWWW{/f}";
+        RichTextOptions options;
+        options.default_font = make_font("微软雅黑", 12);
+        const RichTextLayout layout(parse_markup(markup), options, 1000);
+        const QFontMetricsF metrics(make_font(mono, 30));
+        QCOMPARE(layout.natural_width(), int(std::ceil(metrics.horizontalAdvance("iiiiWWWW"))));
+        QCOMPARE(layout.height(), int(std::ceil(metrics.ascent() + metrics.descent())));
+        // Monospaced: the narrow and the wide letters take the same room, which they do
+        // not in the face the first word alone would give (the fallback).
+        QCOMPARE(metrics.horizontalAdvance("iiii"), metrics.horizontalAdvance("WWWW"));
+        const QFontMetricsF first_word(make_font("WenQuanYi", 30));
+        QVERIFY(first_word.horizontalAdvance("iiii") != first_word.horizontalAdvance("WWWW"));
     }
 
     void missing_faces_fall_back_to_a_chinese_face() {

@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "info/markup.h"
 #include "ui/message_list.h"
 #include "ui/rich_text.h"
 #include "ui_test_support.h"
@@ -152,6 +153,55 @@ class RowPaintTest : public QObject {
         RowPtr placeholder = make_row();
         paint_row(list, *placeholder, 1);
         QCOMPARE(placeholder->link_count(), 0);
+    }
+
+    void row_paints_from_the_extras_it_read_once() {
+        CMessageListUI list;
+        RowPtr row = make_notice("缓存的图标");
+        // Set after the row was made: read at the first paint.
+        row->record.Ico = R"([{"ico":2}])";
+        paint_row(list, *row, 1);
+        const std::string first = row->row_text();
+        QVERIFY(first.find("<i service_logo.png 6 2>") != std::string::npos);
+        QVERIFY(first.rfind("<i service_logo.png 6 3>", 0) == std::string::npos);
+
+        // New Ext and Ico without refresh_extras: the row keeps what it read.
+        row->record.Ico = R"([{"ico":4,"link":"http://kemo.test/b"}])";
+        row->record.Ext = R"({"CreateCity":""})";  // local for the empty reference city
+        paint_row(list, *row, 1);
+        QCOMPARE(row->row_text(), first);
+        QCOMPARE(row->link_count(), 0);
+        // Other fields are still read at every paint.
+        row->record.Message = "已改的信息";
+        paint_row(list, *row, 1);
+        QVERIFY(row->row_text().find("已改的信息") != std::string::npos);
+        QVERIFY(row->row_text().find("<i service_logo.png 6 2>") != std::string::npos);
+
+        row->refresh_extras();
+        paint_row(list, *row, 1);
+        const std::string refreshed = row->row_text();
+        QVERIFY(refreshed.rfind("<i service_logo.png 6 3>", 0) == 0);  // the local logo
+        QVERIFY(refreshed.find("<a http://kemo.test/b><i service_logo.png 6 4></a>") !=
+                std::string::npos);
+        QVERIFY(refreshed.find("<i service_logo.png 6 2>") == std::string::npos);
+        QCOMPARE(row->link_count(), 1);
+        QCOMPARE(row->link_target(0), std::string("http://kemo.test/b"));
+    }
+
+    void a_row_shows_at_most_eight_linked_icons() {
+        CMessageListUI list;
+        RowPtr row = make_notice("很多图标");
+        std::string ico = "[";
+        for (int i = 0; i < 40; ++i) {
+            ico += "{\"ico\":" + std::to_string(i % 6) + ",\"link\":\"http://kemo.test/" +
+                   std::to_string(i) + "\"},";
+        }
+        ico.back() = ']';
+        row->record.Ico = ico;
+        paint_row(list, *row, 1);
+        QCOMPARE(int(parse_markup(row->row_text()).links.size()), 8);
+        QCOMPARE(row->link_count(), 8);
+        QCOMPARE(row->link_target(7), std::string("http://kemo.test/7"));
     }
 
     void long_rows_wrap_and_grow() {
