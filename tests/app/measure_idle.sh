@@ -2,8 +2,8 @@
 # Idle cost of kemo-client: wake-ups and CPU of every thread while the main window is open
 # and nothing arrives. Starts kemo-devserver (no generated notices) on free loopback ports,
 # remembers the demo account with automatic login in a fresh data folder, starts the
-# client (offscreen), waits until it is logged in and has settled, then samples
-# /proc/PID/task/* over SECONDS (default 60).
+# client (offscreen unless QT_QPA_PLATFORM names another platform), waits until it is
+# logged in and has settled, then samples /proc/PID/task/* over SECONDS (default 60).
 #
 #   tests/app/measure_idle.sh BUILD_DIR [SECONDS]
 #
@@ -55,7 +55,7 @@ mkdir -p "$work/home/Desktop" "$work/run"
 chmod 700 "$work/run"
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
 export XDG_RUNTIME_DIR="$work/run" KEMO_CONFIG="$work/kemo.ini"
-export QT_QPA_PLATFORM=offscreen
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 "$build/tests/app/kemo_app_remember_account" demo demo123
 
 "$build/src/app/kemo-client" >"$work/client.out" 2>&1 &
@@ -113,7 +113,7 @@ sleep "$seconds"
 snapshot >"$work/after"
 kill -0 "$client_pid" 2>/dev/null || { echo "$0: kemo-client ended while measured" >&2; exit 1; }
 
-echo "kemo-client idle over ${seconds} s, main window open as demo, server --rate 0 (clock tick $(getconf CLK_TCK)/s)"
+echo "kemo-client idle over ${seconds} s: main window open as demo, server --rate 0, platform $QT_QPA_PLATFORM, clock tick $(getconf CLK_TCK)/s"
 awk -v seconds="$seconds" -v pid="$client_pid" '
   NR == FNR { was[$1] = $2; vol[$1] = $3; nonvol[$1] = $4; ticks[$1] = $5; next }
   {
