@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +51,21 @@ long switches(const std::filesystem::path& task) {
     return total;
 }
 
+// Whether the task is blocked in a wait (state S) rather than running or runnable.
+bool asleep(const std::filesystem::path& task) {
+    std::ifstream status(task / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("State:", 0) == 0) {
+            std::istringstream fields(line.substr(6));
+            std::string code;
+            fields >> code;
+            return code == "S";
+        }
+    }
+    return false;
+}
+
 std::vector<CMessageElementUI*> new_rows(int count) {
     std::vector<CMessageElementUI*> rows;
     for (int i = 0; i < count; ++i) rows.push_back(make_row().release());
@@ -70,7 +86,7 @@ class RowReclaimerTest : public QObject {
         QCOMPARE(reclaimer.state(), RowReclaimer::kRunning);
         const auto tasks = reclaim_tasks();
         QCOMPARE(tasks.size(), std::size_t(1));
-        std::this_thread::sleep_for(100ms);  // the thread has reached its wait
+        QTRY_VERIFY_WITH_TIMEOUT(asleep(tasks[0]), 5000);  // it has reached its wait
 
         // Idle: a thread polling every 20 ms would switch about 40 times here.
         long idle_start = switches(tasks[0]);
@@ -86,7 +102,7 @@ class RowReclaimerTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(reclaimer.pending(), std::size_t(0), 5000);
 
         // And it goes back to sleep once the queue is empty.
-        std::this_thread::sleep_for(100ms);
+        QTRY_VERIFY_WITH_TIMEOUT(asleep(tasks[0]), 5000);
         idle_start = switches(tasks[0]);
         std::this_thread::sleep_for(800ms);
         QVERIFY2(switches(tasks[0]) - idle_start <= 2, "the reclaim thread kept waking up");
