@@ -1,13 +1,15 @@
 #include "ui/row_reclaimer.h"
 
+#include <pthread.h>
+
 #include "ui/message_element.h"
 
 namespace kemo {
 
-RowReclaimer::RowReclaimer(std::chrono::milliseconds poll, std::chrono::milliseconds pause)
-    : poll_(poll), pause_(pause) {
+RowReclaimer::RowReclaimer(std::chrono::milliseconds pause) : pause_(pause) {
     state_ = kRunning;
     thread_ = std::thread([this] { run(); });
+    pthread_setname_np(thread_.native_handle(), kThreadName);
 }
 
 RowReclaimer::~RowReclaimer() {
@@ -30,8 +32,11 @@ RowReclaimer::~RowReclaimer() {
 }
 
 void RowReclaimer::discard(std::vector<CMessageElementUI*> rows) {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(rows));
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(rows));
+    }
+    wake_.notify_one();
 }
 
 std::size_t RowReclaimer::pending() const {
@@ -46,9 +51,10 @@ RowReclaimer::State RowReclaimer::state() const {
 
 void RowReclaimer::run() {
     std::unique_lock lock(mutex_);
-    while (state_ == kRunning) {
-        wake_.wait_for(lock, poll_, [this] { return state_ != kRunning; });
-        if (state_ != kRunning || queue_.empty()) continue;
+    for (;;) {
+        // Nothing to do: sleep, without a timeout, until rows are queued or the owner stops.
+        wake_.wait(lock, [this] { return state_ != kRunning || !queue_.empty(); });
+        if (state_ != kRunning) return;
         std::vector<CMessageElementUI*> rows = std::move(queue_.front());
         queue_.pop_front();
         ++working_;
