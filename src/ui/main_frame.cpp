@@ -21,8 +21,10 @@
 #include "db/cppsqlite3_query.h"
 #include "db/display_settings.h"
 #include "db/option_switches.h"
+#include "info/block_list.h"
 #include "info/information_record.h"
 #include "ui/app_event.h"
+#include "ui/block_list_link.h"
 #include "ui/login_dialog.h"
 #include "ui/message_element.h"
 #include "ui/message_list.h"
@@ -118,6 +120,8 @@ void MainFrame::build(QWidget*) {
     }
     for (CMessageListUI* list : {master_, search_}) {
         if (list == nullptr) continue;
+        // Blocked publishers are blocked in every list, and a change shows at once.
+        link_block_list(*list, BlockList::shared(db_));
         connect(list, &CMessageListUI::notify, this,
                 [this, list](const QString& type, int first, int, CMessageElementUI* row) {
                     if (type == QLatin1String("link")) {
