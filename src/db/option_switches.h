@@ -46,7 +46,8 @@ class OptionSwitches {
     // Adds the row with 'true' when there is none.
     void insert_if_missing(std::string_view setname);
     // Stores 'true' or 'false', adding the row first when it is missing (the settings
-    // window's "save_search1key" and "send_autoclose" boxes, whose rows older files lack).
+    // window's "save_search1key" and "send_autoclose" boxes; a new file has no
+    // 'SendAutoClose' row).
     void set_adding_row(std::string_view setname, bool on);
 
     // Publishing pages 1-3 shown (publishing window, settings window); default on.

@@ -1,6 +1,7 @@
 #pragma once
-// The search history (History_tbl): every search any window runs, newest last in id
-// order. It grows with every distinct search and is shrunk only by the history manager.
+// The search history (History_tbl): every search any window runs, the newest with the
+// highest id. It grows with every distinct search; only the history manager deletes
+// entries.
 //
 // Errors are CppSQLite3Exception. The main window ignores them where it fills its
 // menus and repeats the newest search at start-up; a failed record does not stop the
