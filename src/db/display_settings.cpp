@@ -7,6 +7,16 @@ constexpr int kColourMask = 0xFFFFFF;
 
 }  // namespace
 
+DisplaySettings DisplaySettings::main_window_defaults() {
+    DisplaySettings s;
+    s.fontsize = display_defaults::kListFontSizeWithoutRow;
+    return s;
+}
+
+DisplaySettings DisplaySettings::read_or(CppSQLite3DB& db, const DisplaySettings& without_row) {
+    return read(db).value_or(without_row);
+}
+
 std::optional<DisplaySettings> DisplaySettings::read(CppSQLite3DB& db) {
     CppSQLite3Query row = db.exec_query("select * from Setting_tbl");
     if (row.eof()) return std::nullopt;

@@ -3,6 +3,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "db/savepoint.h"
+
 namespace kemo {
 namespace {
 
@@ -37,6 +39,13 @@ void OptionSwitches::set(std::string_view setname, bool on) {
 void OptionSwitches::insert_if_missing(std::string_view setname) {
     if (value(setname)) return;
     db_.exec_dml("insert into Setting2_tbl(setname,setvalue) values (?,'true')", {setname});
+}
+
+void OptionSwitches::set_adding_row(std::string_view setname, bool on) {
+    Savepoint group(db_);
+    insert_if_missing(setname);
+    set(setname, on);
+    group.commit();
 }
 
 bool OptionSwitches::show_send(int page) const {

@@ -45,6 +45,10 @@ class OptionSwitches {
     void set(std::string_view setname, bool on);
     // Adds the row with 'true' when there is none.
     void insert_if_missing(std::string_view setname);
+    // Stores 'true' or 'false', adding the row first when it is missing (the settings
+    // window's "save_search1key" and "send_autoclose" boxes; a new file has no
+    // 'SendAutoClose' row).
+    void set_adding_row(std::string_view setname, bool on);
 
     // Publishing pages 1-3 shown (publishing window, settings window); default on.
     bool show_send(int page) const;

@@ -85,5 +85,44 @@ TEST_F(DisplaySettingsTest, WithoutARowNothingIsReadOrStored) {
     EXPECT_FALSE(DisplaySettings::read(db_).has_value());
 }
 
+TEST_F(DisplaySettingsTest, NewFileRowAndWindowFallbacksComeFromTheDefaults) {
+    namespace d = display_defaults;
+    const auto stored = DisplaySettings::read(db_);
+    ASSERT_TRUE(stored.has_value());
+    // The new file's row is the shared defaults, one by one.
+    const std::pair<int, int> numbers[] = {
+        {stored->msgcolor, d::kListTextColor},
+        {stored->kwcolor, d::kListKeywordColor},
+        {stored->telcolor, d::kListTelColor},
+        {stored->frontcolor, d::kListFrontColor},
+        {stored->tailcolor, d::kListTailColor},
+        {stored->fontsize, d::kListFontSizeStored},
+        {stored->detailmsgsize, d::kDetailMessageFontSize},
+        {stored->detailmsgcolor, d::kDetailMessageColor},
+        {stored->detailtelsize, d::kDetailTelFontSize},
+        {stored->detailtelcolor, d::kDetailTelColor},
+        {stored->backcolor, d::kListPanelColor},
+        {stored->backcolor2, d::kListEvenRowColor},
+    };
+    for (const auto& [value, expected] : numbers) EXPECT_EQ(value, expected);
+    EXPECT_EQ(stored->font, d::kListFontFace);
+    EXPECT_EQ(stored->detailmsgfont, d::kDetailMessageFontFace);
+    EXPECT_EQ(stored->detailtelfont, d::kDetailTelFontFace);
+
+    // With a row every reader sees the row; without one each sees its own fallback.
+    DisplaySettings changed;
+    changed.fontsize = 40;
+    DisplaySettings::store_fonts(db_, changed);
+    EXPECT_EQ(DisplaySettings::read_or(db_, DisplaySettings::main_window_defaults()).fontsize, 40);
+    db_.exec_dml("delete from Setting_tbl");
+    const DisplaySettings main_window =
+        DisplaySettings::read_or(db_, DisplaySettings::main_window_defaults());
+    EXPECT_EQ(main_window.fontsize, d::kListFontSizeWithoutRow);
+    EXPECT_EQ(main_window.font, d::kListFontFace);
+    EXPECT_EQ(main_window.kwcolor, d::kListKeywordColor);
+    EXPECT_EQ(DisplaySettings::read_or(db_, DisplaySettings{}), DisplaySettings{});
+    EXPECT_NE(d::kListFontSizeWithoutRow, d::kListFontSizeStored);
+}
+
 }  // namespace
 }  // namespace kemo

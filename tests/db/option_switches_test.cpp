@@ -116,6 +116,20 @@ TEST_F(OptionSwitchesTest, SetUpdatesOnlyExistingRowsAndInsertAddsOnce) {
     EXPECT_EQ(options.value(kShowSend1), "false");
 }
 
+TEST_F(OptionSwitchesTest, SetAddingRowStoresEvenWithoutARow) {
+    OptionSwitches options(db_);
+    for (const bool on : {false, true, false}) {
+        options.set_adding_row(kSaveSearch1Key, on);
+        EXPECT_EQ(options.value(kSaveSearch1Key), on ? "true" : "false");
+        EXPECT_EQ(db_.exec_scalar("select count(*) from Setting2_tbl where setname = ?",
+                                  {kSaveSearch1Key}),
+                  1);
+    }
+    EXPECT_FALSE(options.save_search1_key());
+    // The other switches are untouched.
+    EXPECT_FALSE(options.value(kSendAutoClose).has_value());
+}
+
 TEST_F(OptionSwitchesTest, CustomerSearchIsReplacedNotAdded) {
     OptionSwitches options(db_);
     EXPECT_EQ(options.customer_search(), "");
