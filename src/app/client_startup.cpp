@@ -26,7 +26,9 @@
 #include "platform/single_instance.h"
 #include "platform/user_folders.h"
 #include "platform/user_registry.h"
+#include "ui/accessibility.h"
 #include "ui/login_dialog.h"
+#include "ui/program_icon.h"
 #include "ui/prompter.h"
 
 namespace kemo {
@@ -64,6 +66,11 @@ bool claim_single_instance(SingleInstanceLock& lock, std::uint32_t previous,
     std::this_thread::sleep_for(settle);
     lock.try_lock();  // the lock passes to this client once the other one has ended
     return true;
+}
+
+void prepare_application() {
+    QApplication::setWindowIcon(program_icon());
+    install_accessibility();
 }
 
 int run_client(int argc, char** argv) {
@@ -112,6 +119,7 @@ int run_client(int argc, char** argv) {
     char* qt_argv[] = {argv[0], nullptr};
     QApplication app(qt_argc, qt_argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    prepare_application();
 
     // 7. One client per user.
     SingleInstanceLock lock(runtime_folder(), instance_lock_name());

@@ -20,6 +20,10 @@ std::string shared_memory_name();
 bool claim_single_instance(SingleInstanceLock& lock, std::uint32_t previous,
                            std::chrono::milliseconds settle);
 
+// What every window of the program takes from the application, once a QApplication
+// exists: the program icon and the accessible interfaces of our own controls.
+void prepare_application();
+
 // Runs the client; returns the process's exit code.
 int run_client(int argc, char** argv);
 
