@@ -1,8 +1,10 @@
 #include "ui/accessibility.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPushButton>
 
+#include "ui/main_frame.h"
 #include "ui/message_list.h"
 #include "ui/message_list_accessible.h"
 #include "ui/push_button_accessible.h"
@@ -21,6 +23,10 @@ QAccessibleInterface* make_interface(const QString& class_name, QObject* object)
     }
     if (class_name == QLatin1String(CMessageListUI::staticMetaObject.className())) {
         return new MessageListAccessible(static_cast<CMessageListUI*>(object));
+    }
+    if (class_name == QLatin1String(MainFrame::staticMetaObject.className())) {
+        // A top-level window of its own (Qt takes a plain QWidget for a client area).
+        return new QAccessibleWidget(static_cast<MainFrame*>(object), QAccessible::Window);
     }
     if (class_name == QLatin1String(QPushButton::staticMetaObject.className())) {
         return new PushButtonAccessible(static_cast<QPushButton*>(object));
