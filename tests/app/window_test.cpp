@@ -241,6 +241,9 @@ class WindowTest : public QObject {
         auto* save = qobject_cast<CRichLabel*>(dialog.control("savepwdchk"));
         QCOMPARE(save->text(), unchecked_text("记住我的帐号"));
         QCOMPARE(qobject_cast<CRichLabel*>(dialog.control("loginbtn"))->text(), kIdle);
+        // How the window looks, for a person to check.
+        QVERIFY(
+            dialog.grab().toImage().save(QStringLiteral(KEMO_ARTEFACT_DIR "/login_window.png")));
 
         // The boxes depend on each other.
         dialog.click("autologinchk");
