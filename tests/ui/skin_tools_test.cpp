@@ -29,7 +29,18 @@ std::uint16_t le16(const QByteArray& b, qsizetype at) {
 std::map<QString, QByteArray> run_tool(const QString& tool) {
     QTemporaryDir dir;
     std::map<QString, QByteArray> files;
-    if (QProcess::execute(tool, {dir.path()}) != 0) return files;
+    QProcess process;
+    // As the build runs them: under sanitizer builds, reports from inside Qt's painting
+    // threads (not instrumented) are not the tools' faults.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TSAN_OPTIONS"), QStringLiteral("report_bugs=0"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    process.setProcessEnvironment(environment);
+    process.start(tool, {dir.path()});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        return files;
+    }
     for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
         QFile file(dir.filePath(name));
         if (file.open(QIODevice::ReadOnly)) files[name] = file.readAll();
