@@ -29,7 +29,15 @@ def prop(name, kind, value):
         r, g, b = value
         return (f'<property name="{name}"><color><red>{r}</red><green>{g}</green>'
                 f'<blue>{b}</blue></color></property>')
+    if kind == "cstring":
+        return f'<property name="{name}"><cstring>{escape(value)}</cstring></property>'
     raise ValueError(kind)
+
+
+def spoken(text):
+    # The name screen readers and desktop automation give a control that has no caption
+    # or label of its own.
+    return ("accessibleName", "string", text)
 
 
 def widget(cls, name, children="", props=()):
@@ -49,13 +57,15 @@ def layout(kind, name, items, margins=0, spacing=0, stretch=None):
             + "".join(item(i) for i in items) + "</layout>")
 
 
-def button(name, text, visible=True, tip=None, width=None):
+def button(name, text, visible=True, tip=None, width=None, said=None):
     # Buttons may carry mark-up in their captions (pictures, colours).
     props = [("text", "string", text)]
     if width:
         props.append(("maximumSize", "size", (width, 16777215)))
     if tip:
         props.append(("toolTip", "string", tip))
+    if said:
+        props.append(spoken(said))
     if not visible:
         props.append(("visible", "bool", "false"))
     return widget("CRichButton", name, props=props)
@@ -78,8 +88,8 @@ def spacer(name):
             '</property></spacer>')
 
 
-def message_list(name, visible=True):
-    props = [("sepheight", "number", 1), ("sepimm", "string", "false")]
+def message_list(name, said, visible=True):
+    props = [("sepheight", "number", 1), ("sepimm", "string", "false"), spoken(said)]
     if not visible:
         props.append(("visible", "bool", "false"))
     return widget("CMessageListUI", name, props=props)
@@ -87,7 +97,7 @@ def message_list(name, visible=True):
 
 def title_bar():
     return widget("QWidget", "titlebar", layout("QHBoxLayout", "titlelayout", [
-        widget("QLabel", "logo", props=[("text", "string", "")]),
+        widget("QLabel", "logo", props=[("text", "string", ""), spoken("Tarvo")]),
         label("title_text"), label("MainTitle"), spacer("titlespacer"),
         label("txtusername", color=WHITE),
         button("menubtn", "菜单"), button("minbtn", "最小化"), button("maxbtn", "最大化"),
@@ -98,10 +108,11 @@ def title_bar():
 def left_panel(tree_name, extra=()):
     return widget("QWidget", "leftpanel", layout("QVBoxLayout", "leftlayout", [
         *extra,
-        *([widget("QTreeWidget", tree_name, props=[("headerHidden", "bool", "true")])]
+        *([widget("QTreeWidget", tree_name, props=[("headerHidden", "bool", "true"),
+                                                   spoken("城市和应用")])]
           if tree_name else []),
-        widget("QWidget", "WebAd"),
-        widget("QWidget", "WebFullAd", props=[("visible", "bool", "false")]),
+        widget("QWidget", "WebAd", props=[spoken("广告")]),
+        widget("QWidget", "WebFullAd", props=[("visible", "bool", "false"), spoken("广告")]),
         button("leftAdBtn", "广告"),
     ], spacing=2, stretch=("2,1,0,0" if tree_name else "1,0,0")))
 
@@ -130,7 +141,8 @@ def search_panel():
         button("maxsearchbtn", "最大化"), button("closesearchbtn", "关闭"),
     ], margins=2, spacing=4))
     return widget("QWidget", "searchpanle", layout("QVBoxLayout", "searchlayout", [
-        header, message_list("Search")], stretch="0,1"), props=[("visible", "bool", "false")])
+        header, message_list("Search", "搜索结果")], stretch="0,1"),
+        props=[("visible", "bool", "false")])
 
 
 def bottom(extra=()):
@@ -148,15 +160,17 @@ def tabs(body):
     page = page.replace('<widget class="QWidget" name="switch">',
                         '<widget class="QWidget" name="switch"><attribute name="title">'
                         '<string>信息</string></attribute>', 1)
-    return widget("QTabWidget", "TabCtrl", page)
+    return widget("QTabWidget", "TabCtrl", page, props=[spoken("页面")])
 
 
 def main_frame(yz=False):
     right = widget("QWidget", "rightpanel", layout("QVBoxLayout", "rightlayout", [
         master_header("txtcurcitynotify", "txtcurcitycounter", yz),
-        message_list("Master"), search_panel(), *bottom()], spacing=2, stretch="0,3,2,0,0"))
+        message_list("Master", "即时信息"), search_panel(), *bottom()], spacing=2,
+        stretch="0,3,2,0,0"))
     body = layout("QHBoxLayout", "bodylayout", [
-        button("leftvisiblebtn", "<", tip="隐藏左边栏", width=18), left_panel("gamelist"), right], spacing=2,
+        button("leftvisiblebtn", "<", tip="隐藏左边栏", width=18, said="隐藏左边栏"),
+        left_panel("gamelist"), right], spacing=2,
         stretch="0,0,1")
     root_items = [title_bar(), tabs(body)]
     return document("MainFrame", layout("QVBoxLayout", "rootlayout", root_items, stretch="0,1"))
@@ -164,8 +178,10 @@ def main_frame(yz=False):
 
 def main_frame_hn():
     search_row = widget("QWidget", "quicksearch", layout("QHBoxLayout", "quicksearchlayout", [
-        widget("QComboBox", "provcmb"), widget("QComboBox", "citycmb"),
-        widget("QLineEdit", "searchedit"), button("fastsearchbtn", "快速搜索")], spacing=4))
+        widget("QComboBox", "provcmb", props=[spoken("省份")]),
+        widget("QComboBox", "citycmb", props=[spoken("城市")]),
+        widget("QLineEdit", "searchedit", props=[spoken("搜索关键字")]),
+        button("fastsearchbtn", "快速搜索")], spacing=4))
     header = widget("QWidget", "msgheader", layout("QHBoxLayout", "msgheaderlayout", [
         label("txtmsgnotify"), label("txtmsgcounter"), spacer("msgspacer"),
         button("bigbtn", "放大"), button("smallbtn", "缩小"), button("setbtn", "设置"),
@@ -175,12 +191,15 @@ def main_frame_hn():
         button("nextline", "下一行"), button("prevpage", "上一页"),
         button("prevline", "上一行")], margins=2, spacing=4))
     city_panel = widget("QWidget", "citypanel", layout("QVBoxLayout", "citypanellayout", [
-        widget("QTreeWidget", "citylist", props=[("headerHidden", "bool", "true")])]))
+        widget("QTreeWidget", "citylist", props=[("headerHidden", "bool", "true"),
+                                                 spoken("城市")])]))
     main = widget("QWidget", "mainpanel", layout("QVBoxLayout", "mainlayout", [
-        search_row, header, message_list("Master"), *bottom()], spacing=2, stretch="0,0,1,0,0"))
+        search_row, header, message_list("Master", "即时信息"), *bottom()], spacing=2,
+        stretch="0,0,1,0,0"))
     body = layout("QHBoxLayout", "bodylayout", [
-        button("hiddenbtn", "<", tip="隐藏左边栏", width=18), city_panel,
-        button("leftvisiblebtn", "<", tip="隐藏左边栏", width=18), left_panel(None), main],
+        button("hiddenbtn", "<", tip="隐藏左边栏", width=18, said="隐藏城市栏"), city_panel,
+        button("leftvisiblebtn", "<", tip="隐藏左边栏", width=18, said="隐藏左边栏"),
+        left_panel(None), main],
         spacing=2, stretch="0,0,0,0,1")
     return document("MainFrameHN", layout("QVBoxLayout", "rootlayout",
                                           [title_bar(), widget("QWidget", "body", body)],
@@ -211,16 +230,18 @@ def check_label(name, text):
     ])
 
 
-def line_edit(name, password=False):
+def line_edit(name, password=False, said=None):
     props = [("echoMode", "enum", "QLineEdit::Password")] if password else []
+    if said:
+        props.append(spoken(said))
     return widget("QLineEdit", name, props=props)
 
 
-def white_label(name, text):
-    return widget("QLabel", name, props=[("text", "string", text),
+def edit_label(name, text, edit):
+    # The label beside an edit names it for screen readers (its buddy); white on the
+    # window's blue.
+    return widget("QLabel", name, props=[("text", "string", text), ("buddy", "cstring", edit),
                                          ("styleSheet", "string", "color: white;")])
-
-
 def login_button():
     # A mark-up label drawn as the window's one prominent button.
     return widget("CRichLabel", "loginbtn", props=[
@@ -236,7 +257,7 @@ def login_button():
 
 def login_dialog():
     ip_panel = widget("QWidget", "ippanel", layout("QHBoxLayout", "iplayout", [
-        line_edit("ipedit"),
+        line_edit("ipedit", said="服务器地址"),
         widget("QCheckBox", "onlythisip", props=[("text", "string", "只用此地址")])],
         spacing=4), props=[("visible", "bool", "false")])
     checks = layout("QHBoxLayout", "checklayout", [
@@ -246,11 +267,12 @@ def login_dialog():
         check_label("agreementchk", "已阅读并同意"), button("agreementbtn", "《用户协议》"),
         spacer("agreementspacer"), button("showipbtn", "设置")], spacing=4)
     top = layout("QHBoxLayout", "toplayout", [
-        widget("QLabel", "LoginLogo", props=[("text", "string", "")]), spacer("topspacer"),
+        widget("QLabel", "LoginLogo", props=[("text", "string", ""), spoken("登录图片")]),
+        spacer("topspacer"),
         button("closebtn", "关闭")])
     form = layout("QVBoxLayout", "formlayout", [
-        top, white_label("userlabel", "帐号"), line_edit("useredit"),
-        white_label("pwdlabel", "密码"),
+        top, edit_label("userlabel", "帐号", "useredit"), line_edit("useredit"),
+        edit_label("pwdlabel", "密码", "pwdedit"),
         line_edit("pwdedit", password=True), checks, agreement, ip_panel,
         login_button()], margins=16, spacing=6)
     return document("LoginDialog", form, title="登录")
@@ -258,7 +280,7 @@ def login_dialog():
 
 def agreement_dialog():
     body = layout("QVBoxLayout", "agreementlayout", [
-        widget("QTextBrowser", "agreement"),
+        widget("QTextBrowser", "agreement", props=[spoken("用户协议")]),
         layout("QHBoxLayout", "buttonlayout", [spacer("buttonspacer"),
                                                 button("closebtn", "关闭")])],
         margins=8, spacing=6)

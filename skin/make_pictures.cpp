@@ -230,6 +230,48 @@ QImage firstrun_banner() {
     });
 }
 
+// The program icon: a white lorry on a blue rounded square. The shapes are laid on the
+// 16-pixel grid (one unit is one pixel of the smallest icon) with edges on whole units, so
+// the 16-pixel icon is crisp; larger sizes add the cab window and the wheel hubs.
+QImage program_icon(int size) {
+    return single(size, size, [size](QPainter& p, QRectF r) {
+        const double u = size / 16.0;
+        auto box = [u](double x, double y, double w, double h) {
+            return QRectF(x * u, y * u, w * u, h * u);
+        };
+        QLinearGradient face(r.topLeft(), r.bottomLeft());
+        face.setColorAt(0, QColor(0x2f, 0x80, 0xed));
+        face.setColorAt(1, QColor(0x1a, 0x4f, 0x9c));
+        p.setPen(Qt::NoPen);
+        p.setBrush(face);
+        p.drawRoundedRect(r, 3.5 * u, 3.5 * u);
+
+        p.setBrush(Qt::white);
+        p.drawRect(box(1, 3, 8, 6));   // cargo box
+        p.drawRect(box(1, 9, 14, 1));  // chassis
+        QPolygonF cab;                 // cab with a sloping windscreen
+        cab << QPointF(10 * u, 5 * u) << QPointF(12.5 * u, 5 * u) << QPointF(15 * u, 7.5 * u)
+            << QPointF(15 * u, 9 * u) << QPointF(10 * u, 9 * u);
+        p.drawPolygon(cab);
+        if (size >= 32) {
+            QPolygonF window;
+            window << QPointF(11 * u, 5.8 * u) << QPointF(12.2 * u, 5.8 * u)
+                   << QPointF(13.7 * u, 7.3 * u) << QPointF(11 * u, 7.3 * u);
+            p.setBrush(QColor(0x1a, 0x4f, 0x9c));
+            p.drawPolygon(window);
+        }
+        const QColor wheel(0xf2, 0x99, 0x4a);
+        for (double x : {4.5, 12.5}) {  // three pixels wide on the 16-pixel icon
+            p.setBrush(wheel);
+            p.drawEllipse(QPointF(x * u, 11.5 * u), 1.5 * u, 1.5 * u);
+            if (size >= 32) {
+                p.setBrush(Qt::white);
+                p.drawEllipse(QPointF(x * u, 11.5 * u), 0.55 * u, 0.55 * u);
+            }
+        }
+    });
+}
+
 // Normal, hot, pressed and disabled faces of a push button, stretched by its corners.
 QImage button() {
     return strip(4, 24, [](int i, QPainter& p, QRectF r) {
@@ -270,6 +312,14 @@ int main(int argc, char** argv) {
     for (const auto& [name, image] : pictures) {
         const QString path = out.filePath(QString::fromLatin1(name));
         if (!image.save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    // The sizes of src/ui/program_icon.h.
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString path = out.filePath(QStringLiteral("program_icon_%1.png").arg(size));
+        if (!program_icon(size).save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }

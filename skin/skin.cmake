@@ -7,6 +7,10 @@ function(kemo_add_skin target)
   set(picture_names
     service_logo.png star.png imagelist.checkbox.png checkbox_box.png allmsg_ico.png stop_ico.png
     encrypt_ico.png tree_select.bmp bg0.png logo.png mini_firstrunbanner.png button.png)
+  # The program icon at the sizes of src/ui/program_icon.h.
+  foreach(size 16 24 32 48 64 128 256)
+    list(APPEND picture_names program_icon_${size}.png)
+  endforeach()
   set(pictures "")
   foreach(name IN LISTS picture_names)
     list(APPEND pictures ${picture_dir}/${name})
@@ -23,7 +27,18 @@ function(kemo_add_skin target)
     DEPENDS kemo_make_pictures
     COMMENT "Drawing the skin pictures")
 
+  # The arrival sound (src/ui/arrival_sound.h), written by a tool as the pictures are.
+  set(sound_dir ${CMAKE_CURRENT_BINARY_DIR}/skin_sounds)
+  add_executable(kemo_make_sounds ${skin_dir}/make_sounds.cpp)
+  add_custom_command(
+    OUTPUT ${sound_dir}/notify.wav
+    COMMAND $<TARGET_FILE:kemo_make_sounds> ${sound_dir}
+    DEPENDS kemo_make_sounds
+    COMMENT "Writing the skin sounds")
+
   file(GLOB layouts CONFIGURE_DEPENDS ${skin_dir}/layouts/*.ui)
   qt_add_resources(${target} "skin_layouts" PREFIX "/skin" BASE ${skin_dir}/layouts FILES ${layouts})
   qt_add_resources(${target} "skin_pictures" PREFIX "/skin" BASE ${picture_dir} FILES ${pictures})
+  qt_add_resources(${target} "skin_sounds" PREFIX "/skin" BASE ${sound_dir}
+                   FILES ${sound_dir}/notify.wav)
 endfunction()

@@ -25,7 +25,9 @@
 #include "platform/single_instance.h"
 #include "platform/user_folders.h"
 #include "platform/user_registry.h"
+#include "ui/accessibility.h"
 #include "ui/login_dialog.h"
+#include "ui/program_icon.h"
 #include "ui/prompter.h"
 
 namespace kemo {
@@ -67,6 +69,11 @@ InstanceClaim claim_single_instance(SingleInstanceLock& lock, std::uint32_t prev
     if (lock.try_lock_within(give_up_after, retry_every)) return InstanceClaim::Taken;
     prompter().show_message(nullptr, kCaption, QString::fromUtf8(kPreviousClientStillRunning));
     return InstanceClaim::StillRunning;
+}
+
+void prepare_application() {
+    QApplication::setWindowIcon(program_icon());
+    install_accessibility();
 }
 
 int run_client(int argc, char** argv) {
@@ -115,6 +122,7 @@ int run_client(int argc, char** argv) {
     char* qt_argv[] = {argv[0], nullptr};
     QApplication app(qt_argc, qt_argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    prepare_application();
 
     // 7. One client per user.
     SingleInstanceLock lock(runtime_folder(), instance_lock_name());

@@ -27,6 +27,10 @@ InstanceClaim claim_single_instance(SingleInstanceLock& lock, std::uint32_t prev
 // What the user reads when the other client did not end in time.
 extern const char* const kPreviousClientStillRunning;
 
+// What every window of the program takes from the application, once a QApplication
+// exists: the program icon and the accessible interfaces of our own controls.
+void prepare_application();
+
 // Runs the client; returns the process's exit code.
 int run_client(int argc, char** argv);
 

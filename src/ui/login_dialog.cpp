@@ -73,7 +73,14 @@ LoginDialog::LoginDialog(IClient& client, CppSQLite3DB& db, QString background_i
     box->setContentsMargins(0, 0, 0, 0);
     if (root_ != nullptr) box->addWidget(root_);
     for (const char* name : {"savepwdchk", "autologinchk", "agreementchk", "loginbtn"}) {
-        if (QWidget* w = control(QString::fromLatin1(name))) w->installEventFilter(this);
+        const QString n = QString::fromLatin1(name);
+        if (QWidget* w = control(n)) w->installEventFilter(this);
+        // Labels that act as check boxes and as the login button, for screen readers too.
+        if (auto* label = find_control<CRichLabel>(root_, n)) {
+            label->set_kind(n.endsWith(QLatin1String("chk")) ? CRichLabel::Kind::CheckBox
+                                                             : CRichLabel::Kind::Button);
+            connect(label, &CRichLabel::activated, this, [this, n] { click(n); });
+        }
     }
     for (const char* name : {"closebtn", "agreementbtn", "showipbtn"}) {
         if (auto* b = find_control<QPushButton>(root_, QString::fromLatin1(name))) {
@@ -112,6 +119,7 @@ void LoginDialog::set_check(const QString& name, bool checked) {
     set_text(name, checked ? QStringLiteral("{l}{i imagelist.checkbox.png 6 0}") + label +
                                  QStringLiteral("{/l}")
                            : QStringLiteral("{l}{x 21}") + label + QStringLiteral("{/l}"));
+    if (auto* box = find_control<CRichLabel>(root_, name)) box->set_checked(checked);
 }
 
 void LoginDialog::set_login_button(bool busy) {

@@ -560,7 +560,7 @@ void MainFrame::wire_events() {
         ++search_count_;
         set_label(alternate_ ? QStringLiteral("txtmsgcounter") : QStringLiteral("txtsearchcounter"),
                   search_counter_text(search_count_));
-        if (!alternate_ && sound_switch_ == 1) QApplication::beep();
+        if (!alternate_ && sound_switch_ == 1) arrival_sound_.play();
     });
     dispatcher_->on(kLiveCount, [this](AppEvent& e) {
         live_count_ = static_cast<int>(e.value());

@@ -11,6 +11,7 @@
 
 #include "clientcomm/cgc_client_handler.h"
 #include "info/city_list.h"
+#include "ui/arrival_sound.h"
 #include "ui/count_scaling.h"
 
 class QTreeWidget;
@@ -106,6 +107,7 @@ class MainFrame : public QWidget, public CgcClientHandler {
     bool search_mode_ = false;  // alternate layout: "Master" shows search results
     bool was_maximised_ = false;
     QPointer<LoginDialog> relogin_;
+    ArrivalSound arrival_sound_;
 
     std::atomic<bool> search_panel_visible_{false};  // read by the handler
     std::atomic<bool> registered_{false};

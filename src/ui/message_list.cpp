@@ -481,14 +481,20 @@ void CMessageListUI::mouseReleaseEvent(QMouseEvent* event) {
 void CMessageListUI::mouseDoubleClickEvent(QMouseEvent* event) {
     const int index = index_at_point(event->position().toPoint());
     if (index >= 0 && event->button() == Qt::LeftButton) {
-        CMessageElementUI* row = row_at(index);
-        select_item(index, false);  // the second press of a double-click
-        emit notify(QStringLiteral("itemactivate"), 0, 0, row);
-        post_notify(QStringLiteral("itemdblclick"), 0, 0, row_at(index));
+        activate_row(index);
         event->accept();
         return;
     }
     QWidget::mouseDoubleClickEvent(event);
+}
+
+bool CMessageListUI::activate_row(int index) {
+    CMessageElementUI* row = row_at(index);
+    if (row == nullptr) return false;
+    select_item(index, false);  // the second press of a double-click
+    emit notify(QStringLiteral("itemactivate"), 0, 0, row);
+    post_notify(QStringLiteral("itemdblclick"), 0, 0, row_at(index));
+    return true;
 }
 
 void CMessageListUI::mouseMoveEvent(QMouseEvent* event) {

@@ -93,6 +93,9 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
     // Selection; returns whether `index` is now the selection.
     bool select(int index, bool take_focus);
     int selected_index() const { return selected_; }
+    // What a double-click on the row at `index` does: selects it, sends "itemactivate" and
+    // then, after the current event, "itemdblclick". False when there is no such row.
+    bool activate_row(int index);
 
     // Scrolling by whole rows.
     void line_up();
@@ -112,6 +115,8 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
     int visible_count() const { return visible_count_; }
     bool last_row_partial() const { return last_partial_; }
     bool follow() const { return follow_; }
+    // The rows laid out at the last paint, top to bottom: array index and rectangle.
+    const std::vector<std::pair<int, QRect>>& painted_rows() const { return painted_; }
     bool scroll_bar_visible() const;
     QScrollBar* scroll_bar() const { return scroll_bar_; }
     // With delayed destroy (the default) discarded rows go to the reclaim thread; without

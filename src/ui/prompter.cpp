@@ -1,5 +1,6 @@
 #include "ui/prompter.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
@@ -7,14 +8,23 @@
 namespace kemo {
 namespace {
 
+// The boxes carry their Chinese button texts themselves: the program installs no
+// translator, and the toolkit's own texts are English.
 class MessageBoxPrompter : public Prompter {
   public:
     bool ask_yes_no(QWidget* owner, const QString& caption, const QString& text) override {
-        return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::No) == QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                        owner);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+        return box.exec() == QMessageBox::Yes;
     }
     void show_message(QWidget* owner, const QString& caption, const QString& text) override {
-        QMessageBox::information(owner, caption, text);
+        QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, owner);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+        box.exec();
     }
 };
 

@@ -30,9 +30,6 @@ void CRichButton::sync() const {
     rich_ = looks_like_markup(parsed_text_);
     document_ = rich_ ? parse_markup(parsed_text_.toStdString()) : MarkupDocument{};
     layout_.reset();
-    // Screen readers read the words, not the tags.
-    const_cast<CRichButton*>(this)->setAccessibleName(
-        rich_ ? QString::fromStdString(document_.plain_text()).trimmed() : QString());
 }
 
 bool CRichButton::is_rich() const {

@@ -1,11 +1,14 @@
 #include "ui/rich_label.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+
+#include "ui/plain_text.h"
 
 namespace kemo {
 
@@ -27,8 +30,28 @@ void CRichLabel::set_text(std::string_view markup) {
     if (markup == markup_) return;
     markup_.assign(markup);
     document_ = parse_markup(markup_);
+    plain_text_ = markup_to_plain_text(document_);
     hovered_ = -1;
     relayout();
+    if (QAccessible::isActive() && accessibleName().isEmpty()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void CRichLabel::set_checked(bool checked) {
+    if (checked == checked_) return;
+    checked_ = checked;
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void CRichLabel::activate() {
+    if (isEnabled()) emit activated();
 }
 
 void CRichLabel::setText(const QString& markup) { set_text(markup.toStdString()); }

@@ -1,7 +1,9 @@
 #pragma once
 // A label that shows rich-text mark-up: the formatted labels of every window (counters,
 // captions, notices, detail texts). Links are clickable; the label reports them with
-// their index and target.
+// their index and target. Some windows use a label as a button or a check box that shows
+// its state in its mark-up; such a window says so (set_kind, set_checked), so that screen
+// readers present the label as the control it is.
 
 #include <QColor>
 #include <QString>
@@ -24,6 +26,8 @@ class CRichLabel : public QWidget {
     Q_PROPERTY(QColor linkHoverColor READ link_hover_color WRITE set_link_hover_color)
 
   public:
+    enum class Kind { Label, Button, CheckBox };
+
     explicit CRichLabel(QWidget* parent = nullptr);
     ~CRichLabel() override;
 
@@ -32,6 +36,17 @@ class CRichLabel : public QWidget {
     void setText(const QString& markup);
     QString text() const { return QString::fromStdString(markup_); }
     const std::string& markup() const { return markup_; }
+    // What a person reads: the text without its mark-up (markup_to_plain_text).
+    const QString& plain_text() const { return plain_text_; }
+
+    Kind kind() const { return kind_; }
+    void set_kind(Kind kind) { kind_ = kind; }
+    // The state a check-box label shows.
+    bool is_checked() const { return checked_; }
+    void set_checked(bool checked);
+    // Presses a button label or toggles a check-box label on behalf of the user (screen
+    // readers, desktop automation): emits activated() when the label is enabled.
+    void activate();
 
     bool word_break() const { return options_.word_break; }
     void set_word_break(bool on);
@@ -55,6 +70,7 @@ class CRichLabel : public QWidget {
 
   signals:
     void link_clicked(int index, const QString& target);
+    void activated();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -70,6 +86,9 @@ class CRichLabel : public QWidget {
     int link_at(QPoint point) const;
 
     std::string markup_;
+    QString plain_text_;
+    Kind kind_ = Kind::Label;
+    bool checked_ = false;
     MarkupDocument document_;
     RichTextOptions options_;
     mutable std::unique_ptr<RichTextLayout> layout_;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "ui/accessibility.h"
 #include "ui/message_list.h"
 #include "ui/rich_label.h"
 #include "ui/rich_button.h"
@@ -40,6 +41,7 @@ QWidget* load_layout(const QString& layout_name, QWidget* parent, QString* error
         if (error) *error = QStringLiteral("no layout ") + layout_name;
         return nullptr;
     }
+    install_accessibility();  // every window of the skin is seen by screen readers too
     SkinLoader loader;
     QWidget* widget = loader.load(&file, parent);
     if (widget == nullptr && error) *error = loader.errorString();

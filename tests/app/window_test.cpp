@@ -1,6 +1,7 @@
 // The login and main windows against a server on ephemeral loopback ports.
 #include <httplib.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -8,6 +9,8 @@
 #include <climits>
 #include <QImage>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -17,6 +20,7 @@
 #include <set>
 #include <vector>
 
+#include "app/client_startup.h"
 #include "clientcomm/cgc_base_client.h"
 #include "clientcomm/client_settings.h"
 #include "clientcomm/response.h"
@@ -32,6 +36,8 @@
 #include "ui/main_frame.h"
 #include "ui/message_element.h"
 #include "ui/message_list.h"
+#include "ui/plain_text.h"
+#include "ui/program_icon.h"
 #include "ui/prompter.h"
 #include "ui/rich_label.h"
 #include "app_fixture.h"
@@ -78,6 +84,50 @@ class LinkRecorder : public QObject {
 
 const QString kIdle = QStringLiteral("{f 微软雅黑 14}{c #FFFFFF}登  录{/c}{/f}");
 
+// The accessible tree below `root` as screen readers walk it, depth first.
+std::vector<QAccessibleInterface*> accessible_tree(QAccessibleInterface* root) {
+    std::vector<QAccessibleInterface*> nodes{root};
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        for (int c = 0; c < nodes[i]->childCount(); ++c) {
+            if (QAccessibleInterface* child = nodes[i]->child(c)) nodes.push_back(child);
+        }
+    }
+    return nodes;
+}
+
+// The node of the control named `name`.
+QAccessibleInterface* node_of(const std::vector<QAccessibleInterface*>& tree, const char* name) {
+    for (QAccessibleInterface* node : tree) {
+        if (node->object() != nullptr && node->object()->objectName() == QLatin1String(name)) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+// Every control a person operates or reads carries a name without mark-up; returns the
+// objects that do not.
+QStringList unnamed_controls(const std::vector<QAccessibleInterface*>& tree) {
+    static const std::set<QAccessible::Role> controls{
+        QAccessible::PushButton,   QAccessible::CheckBox, QAccessible::RadioButton,
+        QAccessible::EditableText, QAccessible::ComboBox, QAccessible::List,
+        QAccessible::ListItem,     QAccessible::Tree,     QAccessible::PageTabList,
+        QAccessible::Graphic};
+    QStringList out;
+    for (QAccessibleInterface* node : tree) {
+        const QString name = node->text(QAccessible::Name);
+        const bool is_control = controls.count(node->role()) > 0;
+        const bool has_markup = name.contains(QLatin1Char('{')) ||
+                                name.contains(QRegularExpression(QStringLiteral("<[a-z/]")));
+        if ((is_control && name.trimmed().isEmpty()) || has_markup) {
+            out << (node->object() != nullptr ? node->object()->objectName() : QString()) +
+                       QStringLiteral(" role ") + QString::number(node->role()) +
+                       QStringLiteral(" '") + name + QLatin1Char('\'');
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -103,6 +153,8 @@ class WindowTest : public QObject {
         options.seed = 11;
         server_ = std::make_unique<DevServer>(options);
         server_->start();
+        prepare_application();
+        QAccessible::setActive(true);
         set_prompter(&prompter_);
         set_process_end([this](int code) { ended_.push_back(code); });
     }
@@ -129,6 +181,9 @@ class WindowTest : public QObject {
         auto* save = qobject_cast<CRichLabel*>(dialog.control("savepwdchk"));
         QCOMPARE(save->text(), unchecked_text("记住我的帐号"));
         QCOMPARE(qobject_cast<CRichLabel*>(dialog.control("loginbtn"))->text(), kIdle);
+        // How the window looks, for a person to check.
+        QVERIFY(
+            dialog.grab().toImage().save(QStringLiteral(KEMO_ARTEFACT_DIR "/login_window.png")));
 
         // The boxes depend on each other.
         dialog.click("autologinchk");
@@ -838,6 +893,154 @@ class WindowTest : public QObject {
         QCOMPARE(frame->master()->total(), CMessageListUI::kMaxLines);
         delete frame;
     }
+
+    void accessible_tree_of_the_login_and_main_windows() {
+        Desk desk(server_->sotp_port(), server_->probe_port());
+        LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+        dialog.show();
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&dialog);
+        QVERIFY(window != nullptr);
+        QCOMPARE(window->role(), QAccessible::Dialog);
+        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("登录"));
+        auto tree = accessible_tree(window);
+        QVERIFY2(unnamed_controls(tree).isEmpty(), qPrintable(unnamed_controls(tree).join("; ")));
+
+        // Edits are named by the label beside them or by the layout.
+        struct Expected {
+            const char* name;
+            QAccessible::Role role;
+            const char* spoken;
+        };
+        const Expected login_controls[] = {
+            {"useredit", QAccessible::EditableText, "帐号"},
+            {"pwdedit", QAccessible::EditableText, "密码"},
+            {"ipedit", QAccessible::EditableText, "服务器地址"},
+            {"onlythisip", QAccessible::CheckBox, "只用此地址"},
+            {"savepwdchk", QAccessible::CheckBox, "记住我的帐号"},
+            {"autologinchk", QAccessible::CheckBox, "自动登录"},
+            {"agreementchk", QAccessible::CheckBox, "已阅读并同意"},
+            {"agreementbtn", QAccessible::PushButton, "《用户协议》"},
+            {"showipbtn", QAccessible::PushButton, "设置"},
+            {"closebtn", QAccessible::PushButton, "关闭"},
+            {"loginbtn", QAccessible::PushButton, "登 录"},
+            {"LoginLogo", QAccessible::StaticText, "登录图片"},
+        };
+        for (const Expected& e : login_controls) {
+            QAccessibleInterface* node = node_of(tree, e.name);
+            QVERIFY2(node != nullptr, e.name);
+            QCOMPARE(node->role(), e.role);
+            QCOMPARE(node->text(QAccessible::Name), QString::fromUtf8(e.spoken));
+        }
+        QVERIFY(node_of(tree, "pwdedit")->state().passwordEdit);
+        QVERIFY(node_of(tree, "ipedit")->state().invisible);  // its panel is closed
+
+        // The check boxes tell their state and are operated like a click.
+        QAccessibleInterface* save = node_of(tree, "savepwdchk");
+        QAccessibleInterface* automatic = node_of(tree, "autologinchk");
+        QVERIFY(node_of(tree, "agreementchk")->state().checked);
+        QVERIFY(!save->state().checked && !automatic->state().checked);
+        QAccessibleActionInterface* toggle = automatic->actionInterface();
+        QVERIFY(toggle != nullptr);
+        toggle->doAction(toggle->toggleAction());
+        QVERIFY(dialog.is_checked("autologinchk") && dialog.is_checked("savepwdchk"));
+        QVERIFY(automatic->state().checked && save->state().checked);
+        QAccessibleActionInterface* open_ip = node_of(tree, "showipbtn")->actionInterface();
+        open_ip->doAction(open_ip->pressAction());
+        QVERIFY(!node_of(tree, "ipedit")->state().invisible);
+
+        // The login button reads its busy text while the login runs.
+        type_in(dialog, "demo", "demo123");
+        QAccessibleInterface* login = node_of(tree, "loginbtn");
+        login->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(login->text(QAccessible::Name), QStringLiteral("正在登录中"));
+        QVERIFY(login->state().disabled);
+        QVERIFY(wait_until([&] { return dialog.opened_main_window() != nullptr; }));
+        QPointer<MainFrame> frame = dialog.opened_main_window();
+        QVERIFY(wait_until([&] { return frame->master()->total() > 0; }));
+
+        // The main window: its title, every control named, the program icon.
+        CMessageListUI* master = frame->master();
+        const int before = frame->live_count();
+        const std::string text = "无锡到合肥 高栏 13米 明早装";
+        QCOMPARE(admin("/admin/publish", {{"account", "demo2"},
+                                          {"type", "1"},
+                                          {"city", "杭州"},
+                                          {"from", "杭州"},
+                                          {"message", text},
+                                          {"phone", "13800000002"}}),
+                 200);
+        QVERIFY(wait_until([&] { return frame->live_count() == before + 1; }));
+        master->grab();  // a paint lays out the rows on screen
+        QCoreApplication::processEvents();
+        QCOMPARE(frame->windowIcon().pixmap(16).toImage(), program_icon().pixmap(16).toImage());
+        window = QAccessible::queryAccessibleInterface(frame);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Tarvo2016"));
+        tree = accessible_tree(window);
+        QVERIFY2(unnamed_controls(tree).isEmpty(), qPrintable(unnamed_controls(tree).join("; ")));
+        const Expected main_controls[] = {
+            {"Master", QAccessible::List, "即时信息"},
+            {"Search", QAccessible::List, "搜索结果"},
+            {"gamelist", QAccessible::Tree, "城市和应用"},
+            {"searchLTLbtn", QAccessible::PushButton, "零坦"},  // a mark-up caption
+            {"leftvisiblebtn", QAccessible::PushButton, "隐藏左边栏"},
+            {"realbtn", QAccessible::PushButton, "即时信息"},
+        };
+        for (const Expected& e : main_controls) {
+            QAccessibleInterface* node = node_of(tree, e.name);
+            QVERIFY2(node != nullptr, e.name);
+            QCOMPARE(node->role(), e.role);
+            QCOMPARE(node->text(QAccessible::Name), QString::fromUtf8(e.spoken));
+        }
+        QCOMPARE(node_of(tree, "txtcurcitycounter")->text(QAccessible::Name),
+                 markup_to_plain_text(label_text(frame, "txtcurcitycounter")));
+        QVERIFY(node_of(tree, "txtcurcitycounter")->text(QAccessible::Name).endsWith("条信息"));
+
+        // The live list: its rows on screen as list items, the new notice on top.
+        QAccessibleInterface* list = node_of(tree, "Master");
+        QVERIFY(list->childCount() >= 2);
+        QAccessibleInterface* top = list->child(0);
+        QCOMPARE(top->role(), QAccessible::ListItem);
+        CMessageElementUI* top_row = master->row_at(master->slot_count() - 1);
+        QCOMPARE(top_row->record.Message, text);
+        QVERIFY2(top->text(QAccessible::Name).contains(QString::fromStdString(text)),
+                 qPrintable(top->text(QAccessible::Name)));
+        QCOMPARE(top->text(QAccessible::Name), markup_to_plain_text(top_row->row_text()));
+        int rows = 0;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface* item = list->child(i);
+            if (item->role() != QAccessible::ListItem) continue;
+            ++rows;
+            QVERIFY(!item->text(QAccessible::Name).isEmpty());
+            QVERIFY(
+                QRect(master->mapToGlobal(QPoint(0, 0)), master->size()).intersects(item->rect()));
+        }
+        QCOMPARE(rows, master->visible_count());
+
+        // Its action opens the row as a double-click does.
+        QSignalSpy spy(master, &CMessageListUI::notify);
+        QVERIFY(!top->state().selected);
+        top->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(top->state().selected);
+        QCOMPARE(master->get_selected_row(), top_row);
+        QVERIFY(wait_until([&] {
+            for (const QList<QVariant>& args : spy) {
+                if (args.at(0).toString() == QLatin1String("itemdblclick")) return true;
+            }
+            return false;
+        }));
+        QStringList sent;
+        for (const QList<QVariant>& args : spy) {
+            sent << args.at(0).toString();
+            if (args.at(0).toString().startsWith(QLatin1String("item")) &&
+                args.at(0).toString() != QLatin1String("itemselect")) {
+                QCOMPARE(args.at(3).value<CMessageElementUI*>(), top_row);
+            }
+        }
+        QCOMPARE(sent, (QStringList{"itemselect", "itemactivate", "itemdblclick"}));
+        delete frame;
+    }
+
 
     void screenshot_of_a_filled_live_list() {
         Desk desk(server_->sotp_port(), server_->probe_port());

@@ -172,7 +172,6 @@ class FrameworkTest : public QObject {
         rich.setText(QStringLiteral("{i stop_ico.png 4 0}{/i} 停止滚动"));
         QVERIFY(rich.is_rich());
         QCOMPARE(rich.plain_text(), QStringLiteral("停止滚动"));
-        QCOMPARE(rich.accessibleName(), QStringLiteral("停止滚动"));
         QCOMPARE(rich.text(), QStringLiteral("{i stop_ico.png 4 0}{/i} 停止滚动"));
         // The picture is drawn, not the tag: the stop sign's red shows.
         rich.resize(rich.sizeHint());

@@ -1,0 +1,296 @@
+// What screen readers and desktop automation see of our own controls: mark-up read as
+// plain text, labels acting as buttons and check boxes, push buttons with mark-up
+// captions, and the information list with its rows as list items.
+
+#include "ui/accessibility.h"
+
+#include <QAccessible>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "ui/message_list.h"
+#include "ui/plain_text.h"
+#include "ui/rich_label.h"
+#include "ui_test_support.h"
+
+using namespace kemo;
+using namespace kemo::test;
+
+namespace {
+
+QAccessibleInterface* accessible(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+QStringList actions(QAccessibleInterface* iface) {
+    QAccessibleActionInterface* action = iface->actionInterface();
+    return action != nullptr ? action->actionNames() : QStringList();
+}
+
+QStringList child_names(QAccessibleInterface* list) {
+    QStringList names;
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface* child = list->child(i);
+        if (child->role() == QAccessible::ListItem) names << child->text(QAccessible::Name);
+    }
+    return names;
+}
+
+}  // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        install_accessibility();
+        QAccessible::setActive(true);
+    }
+
+    void markup_reads_as_plain_text_data() {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("font and colour") << "{f 微软雅黑 14}{c #FFFFFF}登  录{/c}{/f}"
+                                         << "登 录";
+        QTest::newRow("checked box") << "{l}{i imagelist.checkbox.png 6 0}记住我的帐号{/l}"
+                                     << "记住我的帐号";
+        QTest::newRow("unchecked box") << "{l}{x 21}自动登录{/l}"
+                                       << "自动登录";
+        QTest::newRow("picture caption") << "{i allmsg_ico.png 4 1}{/i} 零坦"
+                                         << "零坦";
+        QTest::newRow("angle brackets") << "<f 宋体 12><c #FF0000>红色</c></f>字"
+                                        << "红色字";
+        QTest::newRow("line break") << "第一行{n}第二行{p}第三段{/p}"
+                                    << "第一行 第二行 第三段";
+        QTest::newRow("link") << "点击{a http://x.cn/}这里{/a}查看"
+                              << "点击这里查看";
+        QTest::newRow("literal bracket") << "a{r}{{/r}b{r}<{/r}c"
+                                         << "a{b<c";
+        QTest::newRow("not a tag") << "{ 100 }"
+                                   << "{ 100 }";
+        QTest::newRow("plain") << "北京到上海"
+                               << "北京到上海";
+        QTest::newRow("only mark-up") << "{f 微软雅黑 13}{/f}"
+                                      << "";
+    }
+    void markup_reads_as_plain_text() {
+        QFETCH(QString, markup);
+        QFETCH(QString, plain);
+        QCOMPARE(markup_to_plain_text(markup), plain);
+        QCOMPARE(markup_to_plain_text(std::string_view(markup.toStdString())), plain);
+    }
+
+    void rich_labels_are_named_by_their_plain_text() {
+        CRichLabel label;
+        label.setText(QStringLiteral("{f 微软雅黑 13}共%1条信息{/f}").arg(25));
+        QAccessibleInterface* iface = accessible(&label);
+        QVERIFY(iface != nullptr);
+        QCOMPARE(iface->role(), QAccessible::StaticText);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("共25条信息"));
+        QVERIFY(!actions(iface).contains(QAccessibleActionInterface::pressAction()));
+        // A new text is read at once; a name given by the layout wins.
+        label.setText(QStringLiteral("{f 微软雅黑 13}共26条信息{/f}"));
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("共26条信息"));
+        label.setAccessibleName(QStringLiteral("信息数"));
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("信息数"));
+    }
+
+    void labels_acting_as_check_boxes_and_buttons() {
+        CRichLabel box;
+        box.setText(QStringLiteral("{l}{x 21}自动登录{/l}"));
+        box.set_kind(CRichLabel::Kind::CheckBox);
+        QSignalSpy activated(&box, &CRichLabel::activated);
+        QAccessibleInterface* iface = accessible(&box);
+        QCOMPARE(iface->role(), QAccessible::CheckBox);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("自动登录"));
+        QVERIFY(iface->state().checkable);
+        QVERIFY(!iface->state().checked);
+        box.set_checked(true);
+        QVERIFY(iface->state().checked);
+        QAccessibleActionInterface* action = iface->actionInterface();
+        QVERIFY(action != nullptr);
+        QVERIFY(action->actionNames().contains(action->toggleAction()));
+        action->doAction(action->toggleAction());
+        QCOMPARE(activated.count(), 1);
+        // A disabled control offers nothing and does nothing.
+        box.setEnabled(false);
+        QVERIFY(!action->actionNames().contains(action->toggleAction()));
+        action->doAction(action->toggleAction());
+        QCOMPARE(activated.count(), 1);
+        QVERIFY(iface->state().disabled);
+
+        CRichLabel button;
+        button.setText(QStringLiteral("{f 微软雅黑 14}{c #FFFFFF}正在登录中{/c}{/f}"));
+        button.set_kind(CRichLabel::Kind::Button);
+        QSignalSpy pressed(&button, &CRichLabel::activated);
+        iface = accessible(&button);
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("正在登录中"));
+        QVERIFY(!iface->state().checkable);
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(pressed.count(), 1);
+    }
+
+    void push_buttons_read_mark_up_captions_as_text() {
+        QPushButton button(QStringLiteral("{i allmsg_ico.png 4 1}{/i} 零坦"));
+        QSignalSpy clicked(&button, &QPushButton::clicked);
+        QAccessibleInterface* iface = accessible(&button);
+        QCOMPARE(iface->role(), QAccessible::PushButton);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("零坦"));
+        // Windows change captions; the name follows.
+        button.setText(QStringLiteral("{i allmsg_ico.png 4 1}{/i} 全部"));
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("全部"));
+        button.setText(QStringLiteral("关闭&&退出"));
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("关闭&退出"));
+        button.setAccessibleName(QStringLiteral("隐藏左边栏"));
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("隐藏左边栏"));
+        QAccessibleActionInterface* action = iface->actionInterface();
+        QCOMPARE(action->actionNames().value(0), action->pressAction());
+        action->doAction(action->pressAction());
+        QCOMPARE(clicked.count(), 1);
+        button.setCheckable(true);
+        QCOMPARE(action->actionNames().value(0), action->toggleAction());
+        action->doAction(action->toggleAction());
+        QVERIFY(button.isChecked());
+        QVERIFY(iface->state().checked);
+    }
+
+    void the_list_shows_its_rows_on_screen_as_list_items() {
+        CMessageListUI list;
+        list.setAccessibleName(QStringLiteral("即时信息"));
+        list.setContentsMargins(0, 0, 0, 0);
+        list.resize(600, 5 * placeholder_height(list));
+        list.show();
+        list.reset(40);
+        paint_once(list);
+        QAccessibleInterface* iface = accessible(&list);
+        QVERIFY(iface != nullptr);
+        QCOMPARE(iface->role(), QAccessible::List);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("即时信息"));
+        // Five placeholder rows on screen, then the scroll bar: 40 lines do not fit.
+        QVERIFY(list.scroll_bar_visible());
+        QCOMPARE(iface->childCount(), 6);
+        QCOMPARE(child_names(iface), QStringList(5, QStringLiteral("加载中")));
+        QCOMPARE(iface->child(5)->role(), QAccessible::ScrollBar);
+        QCOMPARE(iface->indexOfChild(iface->child(5)), 5);
+        QAccessibleInterface* placeholder = iface->child(0);
+        QVERIFY(placeholder->isValid());
+        QCOMPARE(placeholder->parent(), iface);
+
+        // Records arrive for lines 0 and 1: the placeholders' interfaces are gone, the
+        // rows read their composed text.
+        QVERIFY(list.place_at_line(make_notice("杭州到宁波 整车 9.6米"), 0));
+        QVERIFY(list.place_at_line(make_notice("上海到南京 冷链"), 1));
+        QVERIFY(!placeholder->isValid());
+        paint_once(list);
+        QCOMPARE(iface->childCount(), 6);
+        QAccessibleInterface* top = iface->child(0);
+        QVERIFY(top->isValid());
+        QCOMPARE(top->role(), QAccessible::ListItem);
+        // What the row shows: departure, notice, telephone and time, without mark-up.
+        QCOMPARE(top->text(QAccessible::Name),
+                 QStringLiteral("北京 杭州到宁波 整车 9.6米 Tel:13800138000 [12:00]"));
+        QVERIFY(iface->child(1)->text(QAccessible::Name).contains(QStringLiteral("上海到南京")));
+        QCOMPARE(iface->child(2)->text(QAccessible::Name), QStringLiteral("加载中"));
+        QCOMPARE(iface->indexOfChild(top), 0);
+        QCOMPARE(iface->child(0), top);  // one interface per row
+
+        // Where the rows are: inside the list, top first; the point finds the row.
+        const QRect list_area(list.mapToGlobal(QPoint(0, 0)), list.size());
+        QVERIFY(list_area.contains(top->rect()));
+        QVERIFY(top->rect().bottom() < iface->child(1)->rect().top() + 1);
+        const QPoint centre = iface->child(1)->rect().center();
+        QCOMPARE(iface->childAt(centre.x(), centre.y()), iface->child(1));
+
+        // Selection is a state of the row.
+        QVERIFY(top->state().selectable);
+        QVERIFY(!top->state().selected);
+        list.select(list.slot_count() - 1, false);
+        QVERIFY(top->state().selected);
+        QVERIFY(!iface->child(1)->state().selected);
+
+        // Scrolling changes which rows are children: rows out of view are not.
+        list.set_scroll_pos(3);
+        paint_once(list);
+        QCOMPARE(iface->indexOfChild(top), -1);
+        QCOMPARE(iface->child(0)->text(QAccessible::Name), QStringLiteral("加载中"));
+        QCOMPARE(iface->childCount(), 6);
+
+        // A reset discards every row: their interfaces report it.
+        list.set_scroll_pos(0);
+        paint_once(list);
+        top = iface->child(0);
+        list.reset(2);
+        QVERIFY(!top->isValid());
+        QVERIFY(top->state().invalid);
+        QVERIFY(top->text(QAccessible::Name).isEmpty());
+        paint_once(list);
+        QCOMPARE(iface->childCount(), 2);  // two rows fit: no scroll bar
+    }
+
+    void the_row_action_does_what_a_double_click_does() {
+        CMessageListUI list;
+        list.resize(600, 300);
+        list.show();
+        list.reset(3);
+        QVERIFY(list.place_at_line(make_notice("郑州到西安 零担"), 1));
+        paint_once(list);
+        QAccessibleInterface* iface = accessible(&list);
+        QAccessibleInterface* row = iface->child(1);
+        QVERIFY(row->text(QAccessible::Name).contains(QStringLiteral("郑州到西安")));
+        QAccessibleActionInterface* action = row->actionInterface();
+        QVERIFY(action != nullptr);
+        QCOMPARE(action->actionNames(), QStringList{action->pressAction()});
+
+        QSignalSpy spy(&list, &CMessageListUI::notify);
+        action->doAction(action->pressAction());
+        // "itemselect" and "itemactivate" at once, "itemdblclick" after the current event,
+        // all for the row that was pressed.
+        QCOMPARE(notified(spy, "itemactivate").size(), std::size_t(1));
+        QCOMPARE(notified(spy, "itemselect"), std::vector<int>{1});
+        QVERIFY(notified(spy, "itemdblclick").empty());
+        QTRY_COMPARE(notified(spy, "itemdblclick").size(), std::size_t(1));
+        CMessageElementUI* pressed = list.row_at(1);
+        for (const QList<QVariant>& args : spy) {
+            if (args.at(0).toString() == QLatin1String("itemselect")) continue;
+            QCOMPARE(args.at(3).value<CMessageElementUI*>(), pressed);
+        }
+        QVERIFY(row->state().selected);
+
+        // The same as a real double-click on that row.
+        spy.clear();
+        QTest::mouseDClick(&list, Qt::LeftButton, {}, list.mapFromGlobal(row->rect().center()));
+        QTRY_COMPARE(notified(spy, "itemdblclick").size(), std::size_t(1));
+        QCOMPARE(notified(spy, "itemactivate").size(), std::size_t(1));
+
+        // A disabled list offers no action.
+        list.setEnabled(false);
+        QVERIFY(action->actionNames().isEmpty());
+        spy.clear();
+        action->doAction(action->pressAction());
+        QCoreApplication::processEvents();
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void row_interfaces_go_with_the_list() {
+        QAccessible::Id id = 0;
+        {
+            CMessageListUI list;
+            list.resize(400, 200);
+            list.show();
+            list.reset(1);
+            QVERIFY(list.place_at_line(make_notice("广州到深圳"), 0));
+            paint_once(list);
+            QAccessibleInterface* row = accessible(&list)->child(0);
+            QVERIFY(row != nullptr);
+            id = QAccessible::uniqueId(row);
+            QCOMPARE(QAccessible::accessibleInterface(id), row);
+        }
+        QCOMPARE(QAccessible::accessibleInterface(id), nullptr);
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"
