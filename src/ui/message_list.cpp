@@ -1,5 +1,6 @@
 #include "ui/message_list.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -369,8 +370,23 @@ void CMessageListUI::paintEvent(QPaintEvent* event) {
         painter.setClipping(false);
     }
     update_scroll_bar();
+    tell_screen_readers_if_rows_changed();
     if (first_page != 0) post_notify(QStringLiteral("getpagemsg"), first_page, 0, nullptr);
     if (second_page != 0) post_notify(QStringLiteral("getpagemsg"), second_page, 0, nullptr);
+}
+
+void CMessageListUI::tell_screen_readers_if_rows_changed() {
+    // Screen readers see the rows on screen as the list's children: when another set of
+    // rows is shown, they must read the children again.
+    std::vector<const CMessageElementUI*> shown;
+    shown.reserve(painted_.size());
+    for (const auto& [j, rect] : painted_) shown.push_back(row_at(j));
+    if (shown == announced_rows_) return;
+    announced_rows_ = std::move(shown);
+    emit shown_rows_changed();
+    if (!QAccessible::isActive()) return;
+    QAccessibleEvent event(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&event);
 }
 
 void CMessageListUI::repaint_row(int index) {

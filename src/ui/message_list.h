@@ -136,6 +136,8 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
     // "itemselect" (new index, previous index), "itemactivate" (0, 0), "itemdblclick" (0, 0)
     // and "link" (link index, 0). `row` is the row that sent it, or null for the list.
     void notify(const QString& type, int first, int second, kemo::CMessageElementUI* row);
+    // A paint showed another set of rows than the one before (screen readers are told).
+    void shown_rows_changed();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -161,6 +163,7 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
     // The visible row under `point` (hit-tested from the first visible row down).
     int index_at_point(QPoint point) const;
     void repaint_row(int index);
+    void tell_screen_readers_if_rows_changed();
     void post_notify(const QString& type, int first, int second, CMessageElementUI* row);
 
     std::vector<CMessageElementUI*> items_;
@@ -199,6 +202,7 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
     // Rows drawn at the last paint with their rectangles, top to bottom.
     std::vector<std::pair<int, QRect>> painted_;  // array index and rectangle
     int hover_index_ = -1;                        // row whose link is under the pointer
+    std::vector<const CMessageElementUI*> announced_rows_;  // rows screen readers were told of
 
     RowReclaimer reclaimer_;
 };

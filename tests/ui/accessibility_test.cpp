@@ -230,6 +230,27 @@ class AccessibilityTest : public QObject {
         QCOMPARE(iface->childCount(), 2);  // two rows fit: no scroll bar
     }
 
+    void screen_readers_hear_when_other_rows_are_shown() {
+        // The list tells screen readers (an ObjectReorder event, delivered only while one
+        // listens) whenever a paint shows another set of rows.
+        CMessageListUI list;
+        list.setContentsMargins(0, 0, 0, 0);
+        list.resize(600, 5 * placeholder_height(list));
+        list.show();
+        QSignalSpy told(&list, &CMessageListUI::shown_rows_changed);
+        list.reset(40);
+        paint_once(list);
+        QCOMPARE(told.count(), 1);
+        paint_once(list);  // the same rows again: nothing to tell
+        QCOMPARE(told.count(), 1);
+        list.place_at_line(make_notice("新到的一条"), 0);
+        paint_once(list);
+        QCOMPARE(told.count(), 2);
+        list.set_scroll_pos(2);
+        paint_once(list);
+        QCOMPARE(told.count(), 3);
+    }
+
     void the_row_action_does_what_a_double_click_does() {
         CMessageListUI list;
         list.resize(600, 300);
