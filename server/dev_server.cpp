@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <random>
 
-#include "account_store.h"
+#include "server_accounts.h"
 #include "info_server.h"
 #include "notice_generator.h"
 #include "notice_store.h"
@@ -19,7 +19,7 @@ namespace kemo {
 std::string DevServer::default_accounts_file() { return KEMO_DEFAULT_ACCOUNTS; }
 
 DevServer::DevServer(const ServerOptions& options) {
-    AccountStore accounts = AccountStore::load_file(
+    ServerAccounts accounts = ServerAccounts::load_file(
         options.accounts_file.empty() ? default_accounts_file() : options.accounts_file);
 
     auto store = std::make_unique<NoticeStore>();

@@ -114,7 +114,7 @@ struct InfoServer::Connection {
     std::vector<std::int32_t> search_lines;
 };
 
-InfoServer::InfoServer(InfoServerConfig config, AccountStore accounts,
+InfoServer::InfoServer(InfoServerConfig config, ServerAccounts accounts,
                        std::unique_ptr<NoticeStore> store,
                        std::unique_ptr<NoticeGenerator> generator)
     : config_(std::move(config)),
@@ -663,7 +663,7 @@ void InfoServer::on_login(Connection& c, const CPPSotp2& m, std::int32_t cid) {
 
     MessageWriter w(0, cid, sign::kLogin);
     w.add("Account", account.account).add("UserID", account.user_id);
-    for (std::string_view field : AccountStore::text_field_names()) {
+    for (std::string_view field : ServerAccounts::text_field_names()) {
         w.add(std::string(field), account.field(field));
     }
     w.add("SendInterval", account.send_interval)

@@ -18,7 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "account_store.h"
+#include "server_accounts.h"
 #include "clientcomm/crypter.h"
 #include "info/city_list.h"
 #include "notice_generator.h"
@@ -63,7 +63,7 @@ struct InfoServerStats {
 
 class InfoServer {
   public:
-    InfoServer(InfoServerConfig config, AccountStore accounts, std::unique_ptr<NoticeStore> store,
+    InfoServer(InfoServerConfig config, ServerAccounts accounts, std::unique_ptr<NoticeStore> store,
                std::unique_ptr<NoticeGenerator> generator);
     ~InfoServer();
     InfoServer(const InfoServer&) = delete;
@@ -76,7 +76,7 @@ class InfoServer {
 
     std::uint16_t sotp_port() const { return sotp_port_; }
     std::uint16_t probe_port() const { return probe_port_; }
-    const AccountStore& accounts() const { return accounts_; }
+    const ServerAccounts& accounts() const { return accounts_; }
 
     // Administration. Each returns the number of sessions reached (or affected).
     int push_offline(const std::string& account, const std::string& reason);  // Sign 15
@@ -150,7 +150,7 @@ class InfoServer {
     std::int64_t now_ms() const;
 
     InfoServerConfig config_;
-    AccountStore accounts_;
+    ServerAccounts accounts_;
     std::vector<AccountState> account_states_;
     std::unique_ptr<NoticeStore> store_;
     std::unique_ptr<NoticeGenerator> generator_;

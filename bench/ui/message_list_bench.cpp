@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/message_list.h"
+#include "ui/list/message_list.h"
 
 namespace {
 

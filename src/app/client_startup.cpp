@@ -26,9 +26,11 @@
 #include "platform/user_folders.h"
 #include "platform/user_registry.h"
 #include "ui/accessibility.h"
-#include "ui/login_dialog.h"
-#include "ui/program_icon.h"
-#include "ui/prompter.h"
+#include "info/block_list.h"
+#include "ui/login/login_dialog.h"
+#include "ui/window_context.h"
+#include "ui/framework/program_icon.h"
+#include "ui/framework/prompter.h"
 
 namespace kemo {
 namespace {
@@ -161,25 +163,22 @@ int run_client(int argc, char** argv) {
     client->set_app_name("Logistics");
     fs::current_path(data, ignored);
 
-    // 19-20. The login window, then the event loop while the main window is open.
+    // 19-20. The login window, then the event loop while the main window is open. Every
+    // window works with the one context: session, database, block list, navigator.
+    WindowContext context(*client, db, BlockList::shared(db));
     int result = 0;
     {
-        LoginDialog login(*client, db, QString(), 0);
-        login.setWindowTitle(QStringLiteral("登录"));
-        login.adjustSize();
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            login.move(screen->availableGeometry().center() - login.rect().center());
-        }
+        std::unique_ptr<LoginDialog> login(context.navigator.make_start_login());
         if (std::getenv("KEMO_MEASURE_STARTUP") != nullptr) {
             // Start-up measurement (scripts/measure): say when the login window is on
             // screen, then close it.
-            QTimer::singleShot(0, &login, [&login] {
+            QTimer::singleShot(0, login.get(), [&login] {
                 std::printf("login window shown\n");
                 std::fflush(stdout);
-                login.done(0);
+                login->done(0);
             });
         }
-        result = login.exec();
+        result = login->exec();
     }
     if (result == 1) QApplication::exec();
 

@@ -25,8 +25,10 @@ int bind_all(sqlite3_stmt* statement, std::initializer_list<SqlParam> params) {
                 } else if constexpr (std::is_same_v<T, double>) {
                     return sqlite3_bind_double(statement, index, v);
                 } else {
-                    return sqlite3_bind_text64(statement, index, v.data(), v.size(),
-                                               SQLITE_TRANSIENT, SQLITE_UTF8);
+                    // An empty text is '' and never NULL, also when the view has no data
+                    // pointer (SQLite binds a null pointer as NULL).
+                    return sqlite3_bind_text64(statement, index, v.data() != nullptr ? v.data() : "",
+                                               v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
                 }
             },
             param.value());

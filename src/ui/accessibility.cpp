@@ -4,12 +4,12 @@
 #include <QAccessibleWidget>
 #include <QPushButton>
 
-#include "ui/main_frame.h"
-#include "ui/message_list.h"
-#include "ui/message_list_accessible.h"
-#include "ui/push_button_accessible.h"
-#include "ui/rich_label.h"
-#include "ui/rich_label_accessible.h"
+#include "ui/main/main_frame.h"
+#include "ui/list/message_list.h"
+#include "ui/list/message_list_accessible.h"
+#include "ui/framework/push_button_accessible.h"
+#include "ui/widgets/rich_label.h"
+#include "ui/widgets/rich_label_accessible.h"
 
 namespace kemo {
 

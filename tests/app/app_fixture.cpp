@@ -7,9 +7,9 @@
 #include "clientcomm/client_settings.h"
 #include "db/local_database.h"
 #include "platform/deployment_settings.h"
-#include "ui/login_dialog.h"
-#include "ui/main_frame.h"
-#include "ui/message_list.h"
+#include "ui/login/login_dialog.h"
+#include "ui/main/main_frame.h"
+#include "ui/list/message_list.h"
 
 namespace kemo {
 
@@ -26,6 +26,7 @@ Desk::Desk(std::uint16_t sotp_port, std::uint16_t probe_port, bool probing) {
     LocalDatabaseOutcome outcome =
         open_local_database(db, dir.filePath("KemoConfig.db").toStdString(), deployment);
     if (!outcome.opened) throw std::runtime_error("the test database cannot be opened");
+    blocks = std::make_unique<BlockList>(db);
     reconnect(sotp_port, probe_port, probing);
 }
 
@@ -36,8 +37,10 @@ void Desk::reconnect(std::uint16_t sotp_port, std::uint16_t probe_port, bool pro
     settings.probe_port = probe_port;
     settings.probing = probing;
     settings.reconnect_wait = std::chrono::milliseconds(50);
+    context_.reset();
     client.reset();
     client = std::make_unique<CgcBaseClient>(settings);
+    context_ = std::make_unique<WindowContext>(*client, db, *blocks);
     client->set_app_name("Logistics");
     if (!probing) {
         client->set_server_address("127.0.0.1");
@@ -52,14 +55,18 @@ void type_in(LoginDialog& dialog, const QString& user, const QString& password) 
     qobject_cast<QCheckBox*>(dialog.control(QStringLiteral("onlythisip")))->setChecked(true);
 }
 
+MainFrame* main_window_of(const LoginDialog& dialog) {
+    return qobject_cast<MainFrame*>(dialog.opened_main_window());
+}
+
 MainFrame* log_in(Desk& desk, const char* account, bool auto_login) {
-    LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+    LoginDialog dialog(desk.context(), QString(), 0);
     dialog.show();
     type_in(dialog, QString::fromUtf8(account), QStringLiteral("demo123"));
     if (auto_login) dialog.click(QStringLiteral("autologinchk"));
     dialog.click(QStringLiteral("loginbtn"));
     if (!wait_until([&] { return dialog.opened_main_window() != nullptr; })) return nullptr;
-    MainFrame* frame = dialog.opened_main_window();
+    MainFrame* frame = main_window_of(dialog);
     wait_until([&] { return frame->master() != nullptr && frame->master()->total() > 0; });
     return frame;
 }

@@ -12,7 +12,9 @@
 
 #include "clientcomm/cgc_base_client.h"
 #include "db/cppsqlite3_db.h"
-#include "ui/prompter.h"
+#include "info/block_list.h"
+#include "ui/framework/prompter.h"
+#include "ui/window_context.h"
 
 namespace kemo {
 
@@ -39,17 +41,27 @@ class RecordingPrompter : public Prompter {
 // Runs the event loop until `done` or `ms` have passed; whether it became done.
 bool wait_until(const std::function<bool()>& done, int ms = 10000);
 
-// One client's world: a database in a temporary folder and a session object aimed at the
-// server's SOTP port on 127.0.0.1 (only that address, or probed on `probe_port`).
+// One client's world: a database in a temporary folder, a session object aimed at the
+// server's SOTP port on 127.0.0.1 (only that address, or probed on `probe_port`), its own
+// block list and the window context of all three.
 struct Desk {
     QTemporaryDir dir;
     CppSQLite3DB db;
     std::unique_ptr<CgcBaseClient> client;
+    std::unique_ptr<BlockList> blocks;
 
     Desk(std::uint16_t sotp_port, std::uint16_t probe_port, bool probing = false);
+    // A new session object (as at the next start of the program), and a new context.
     void reconnect(std::uint16_t sotp_port, std::uint16_t probe_port, bool probing = false);
+    WindowContext& context() { return *context_; }
     int count(const char* sql) { return db.exec_scalar(sql); }
+
+  private:
+    std::unique_ptr<WindowContext> context_;
 };
+
+// The main window a login window opened, or null.
+MainFrame* main_window_of(const LoginDialog& dialog);
 
 // Types the account and password into the login window, with the test server as the one
 // address to use.

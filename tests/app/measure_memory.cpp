@@ -16,14 +16,15 @@
 #include <string>
 #include <thread>
 
+#include "app_fixture.h"
 #include "clientcomm/cgc_base_client.h"
 #include "db/cppsqlite3_db.h"
 #include "db/local_database.h"
-#include "ui/login_dialog.h"
-#include "ui/main_frame.h"
-#include "ui/message_element.h"
-#include "ui/message_list.h"
-#include "ui/rich_label.h"
+#include "ui/login/login_dialog.h"
+#include "ui/main/main_frame.h"
+#include "ui/list/message_element.h"
+#include "ui/list/message_list.h"
+#include "ui/widgets/rich_label.h"
 
 namespace {
 
@@ -34,14 +35,6 @@ long status_kib(const char* field) {
         if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
     }
     return -1;
-}
-
-bool wait_until(const std::function<bool()>& done, int ms) {
-    for (int waited = 0; waited < ms; waited += 20) {
-        if (done()) return true;
-        QTest::qWait(20);
-    }
-    return done();
 }
 
 }  // namespace
@@ -55,33 +48,14 @@ int main(int argc, char** argv) {
     const int http = std::stoi(argv[2]);
     const int notices = argc > 3 ? std::stoi(argv[3]) : 10000;
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    kemo::CppSQLite3DB db;
-    if (!kemo::open_local_database(db, dir.filePath("KemoConfig.db").toStdString(), {}).opened) {
-        return 1;
-    }
-    kemo::ClientSettings settings;
-    settings.servers = {"127.0.0.1"};
-    settings.sotp_port = static_cast<std::uint16_t>(sotp);
-    settings.probing = false;
-    kemo::CgcBaseClient client(settings);
-    client.set_app_name("Logistics");
-    kemo::MainFrame* frame = nullptr;
-    {
-        kemo::LoginDialog login(client, db, QString(), 0);
-        login.show();
-        qobject_cast<QLineEdit*>(login.control("useredit"))->setText("demo");
-        qobject_cast<QLineEdit*>(login.control("pwdedit"))->setText("demo123");
-        qobject_cast<QLineEdit*>(login.control("ipedit"))->setText("127.0.0.1");
-        qobject_cast<QCheckBox*>(login.control("onlythisip"))->setChecked(true);
-        login.click("loginbtn");
-        if (!wait_until([&] { return login.opened_main_window() != nullptr; }, 20000)) return 1;
-        frame = login.opened_main_window();
-    }
+    // A real client's login, through the login window, against the server on loopback.
+    kemo::Desk desk(static_cast<std::uint16_t>(sotp), 0);
+    kemo::MainFrame* frame = kemo::log_in(desk, "demo");
+    if (frame == nullptr) return 1;
     // The city's count has arrived once the city label names it.
     auto* city = qobject_cast<kemo::CRichLabel*>(frame->control("txtcurcitynotify"));
     if (city == nullptr ||
-        !wait_until([&] { return city->text().contains(QStringLiteral("杭州(")); }, 20000)) {
+        !kemo::wait_until([&] { return city->text().contains(QStringLiteral("杭州(")); }, 20000)) {
         return 1;
     }
     QTest::qWait(500);
@@ -100,7 +74,7 @@ int main(int argc, char** argv) {
             if (answer && answer->status == 200) ++published;
         }
     });
-    bool arrived = wait_until([&] { return frame->live_count() >= before + notices; }, 600000);
+    bool arrived = kemo::wait_until([&] { return frame->live_count() >= before + notices; }, 600000);
     publisher.join();
     QTest::qWait(500);
     std::printf("notices_published=%d notices_received=%d rows_alive=%ld\n", published.load(),
@@ -108,6 +82,6 @@ int main(int argc, char** argv) {
     std::printf("rss_after_login_kib=%ld rss_after_notices_kib=%ld peak_kib=%ld\n", rss_before,
                 status_kib("VmRSS:"), status_kib("VmHWM:"));
     delete frame;
-    client.stop();
+    desk.client->stop();
     return arrived ? 0 : 1;
 }

@@ -15,9 +15,9 @@
 #include "app_fixture.h"
 #include "dev_server.h"
 #include "server_options.h"
-#include "ui/login_dialog.h"
-#include "ui/main_frame.h"
-#include "ui/message_list.h"
+#include "ui/login/login_dialog.h"
+#include "ui/main/main_frame.h"
+#include "ui/list/message_list.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     {
         kemo::Desk desk(server.sotp_port(), server.probe_port());
-        kemo::LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+        kemo::LoginDialog dialog(desk.context(), QString(), 0);
         dialog.show();
         dialog.click(QStringLiteral("savepwdchk"));
         ok &= save(&dialog, out + "/login.png");

@@ -18,7 +18,7 @@
 
 #include "app/client_startup.h"
 #include "platform/process_control.h"
-#include "ui/prompter.h"
+#include "ui/framework/prompter.h"
 
 namespace kemo {
 namespace {

@@ -30,19 +30,19 @@
 #include "dev_server.h"
 #include "info/city_list.h"
 #include "server_options.h"
-#include "ui/app_event.h"
-#include "ui/count_scaling.h"
-#include "ui/login_dialog.h"
-#include "ui/main_frame.h"
-#include "ui/message_element.h"
-#include "ui/message_list.h"
-#include "ui/plain_text.h"
-#include "ui/program_icon.h"
-#include "ui/prompter.h"
-#include "ui/rich_label.h"
+#include "ui/framework/app_event.h"
+#include "ui/main/count_scaling.h"
+#include "ui/login/login_dialog.h"
+#include "ui/main/main_frame.h"
+#include "ui/list/message_element.h"
+#include "ui/list/message_list.h"
+#include "ui/widgets/plain_text.h"
+#include "ui/framework/program_icon.h"
+#include "ui/framework/prompter.h"
+#include "ui/widgets/rich_label.h"
 #include "app_fixture.h"
 #include "fake_sotp_server.h"
-#include "ui/rich_button.h"
+#include "ui/widgets/rich_button.h"
 
 namespace kemo {
 namespace {
@@ -170,7 +170,7 @@ class WindowTest : public QObject {
 
     void first_start_with_an_empty_database() {
         Desk desk(server_->sotp_port(), server_->probe_port());
-        LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+        LoginDialog dialog(desk.context(), QString(), 0);
         dialog.show();
         QVERIFY(login_window_open());
         QCOMPARE(qobject_cast<QLineEdit*>(dialog.control("useredit"))->text(), QString());
@@ -226,7 +226,7 @@ class WindowTest : public QObject {
         QFETCH(bool, agreement);
         QFETCH(QString, message);
         Desk desk(server_->sotp_port(), server_->probe_port());
-        LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+        LoginDialog dialog(desk.context(), QString(), 0);
         dialog.show();
         if (!agreement) dialog.click("agreementchk");
         type_in(dialog, user, password);
@@ -262,7 +262,7 @@ class WindowTest : public QObject {
         QFETCH(QString, caption);
         QFETCH(QString, message);
         Desk desk(server_->sotp_port(), server_->probe_port());
-        LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+        LoginDialog dialog(desk.context(), QString(), 0);
         dialog.show();
         type_in(dialog, user, password);
         dialog.click("loginbtn");
@@ -280,7 +280,7 @@ class WindowTest : public QObject {
     void login_through_the_probed_server_list() {
         // As the program starts: no address typed, the deployment's servers are probed.
         Desk desk(server_->sotp_port(), server_->probe_port(), /*probing=*/true);
-        LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+        LoginDialog dialog(desk.context(), QString(), 0);
         dialog.show();
         qobject_cast<QLineEdit*>(dialog.control("useredit"))->setText("demo2");
         qobject_cast<QLineEdit*>(dialog.control("pwdedit"))->setText("demo123");
@@ -295,7 +295,7 @@ class WindowTest : public QObject {
         QPointer<MainFrame> frame = log_in(first, "single");
         QVERIFY(frame != nullptr);
         Desk second(server_->sotp_port(), server_->probe_port());
-        LoginDialog dialog(*second.client, second.db, QString(), 0);
+        LoginDialog dialog(second.context(), QString(), 0);
         dialog.show();
         type_in(dialog, "single", "demo123");
         dialog.click("loginbtn");
@@ -306,7 +306,7 @@ class WindowTest : public QObject {
 
     void repeated_failures_show_the_server_message() {
         Desk desk(server_->sotp_port(), server_->probe_port());
-        LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+        LoginDialog dialog(desk.context(), QString(), 0);
         dialog.show();
         type_in(dialog, "tester", "wrong");
         for (int attempt = 0; attempt < 12; ++attempt) {
@@ -340,7 +340,7 @@ class WindowTest : public QObject {
         // The next start logs in by itself, with the button left idle.
         desk.reconnect(server_->sotp_port(), server_->probe_port());
         {
-            LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+            LoginDialog dialog(desk.context(), QString(), 0);
             dialog.show();
             QCOMPARE(qobject_cast<QLineEdit*>(dialog.control("useredit"))->text(), QString("demo"));
             QCOMPARE(qobject_cast<QLineEdit*>(dialog.control("pwdedit"))->text(),
@@ -348,7 +348,7 @@ class WindowTest : public QObject {
             QVERIFY(dialog.is_checked("savepwdchk") && dialog.is_checked("autologinchk"));
             QCOMPARE(qobject_cast<CRichLabel*>(dialog.control("loginbtn"))->text(), kIdle);
             QVERIFY(wait_until([&] { return dialog.opened_main_window() != nullptr; }));
-            frame = dialog.opened_main_window();
+            frame = main_window_of(dialog);
             QVERIFY(label_text(frame, "MainTitle").contains(QStringLiteral("车队一号")));
             delete frame;
             desk.client->stop();
@@ -359,7 +359,7 @@ class WindowTest : public QObject {
         desk.reconnect(server_->sotp_port(), server_->probe_port());
         desk.db.exec_dml("update Account_tbl set isautologin=0");
         {
-            LoginDialog again(*desk.client, desk.db, QString(), 0);
+            LoginDialog again(desk.context(), QString(), 0);
             again.show();
             QVERIFY(again.is_checked("savepwdchk"));
             type_in(again, "demo", "demo123");
@@ -722,7 +722,7 @@ class WindowTest : public QObject {
     void a_login_refused_without_words_stops_the_session() {
         testing::FakeSotpServer fake;
         Desk desk(fake.port(), 0);
-        LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+        LoginDialog dialog(desk.context(), QString(), 0);
         dialog.show();
         type_in(dialog, "demo", "demo123");
         dialog.click("loginbtn");
@@ -744,7 +744,7 @@ class WindowTest : public QObject {
 
     void check_boxes_show_a_tick_when_ticked() {
         Desk desk(server_->sotp_port(), server_->probe_port());
-        LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+        LoginDialog dialog(desk.context(), QString(), 0);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         auto tick_pixels = [&](const char* name) {
@@ -896,7 +896,7 @@ class WindowTest : public QObject {
 
     void accessible_tree_of_the_login_and_main_windows() {
         Desk desk(server_->sotp_port(), server_->probe_port());
-        LoginDialog dialog(*desk.client, desk.db, QString(), 0);
+        LoginDialog dialog(desk.context(), QString(), 0);
         dialog.show();
         QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&dialog);
         QVERIFY(window != nullptr);
@@ -955,7 +955,7 @@ class WindowTest : public QObject {
         QCOMPARE(login->text(QAccessible::Name), QStringLiteral("正在登录中"));
         QVERIFY(login->state().disabled);
         QVERIFY(wait_until([&] { return dialog.opened_main_window() != nullptr; }));
-        QPointer<MainFrame> frame = dialog.opened_main_window();
+        QPointer<MainFrame> frame = main_window_of(dialog);
         QVERIFY(wait_until([&] { return frame->master()->total() > 0; }));
 
         // The main window: its title, every control named, the program icon.

@@ -116,8 +116,11 @@ TEST_F(WrapperTest, TextValuesRoundTripUnchanged) {
         // A bound value finds its row by equality.
         EXPECT_EQ(db_.exec_scalar("select count(*) from t where v = ?", {text}), 1) << text;
     }
+    // An empty view without data is the empty text too, never NULL.
+    db_.exec_dml("insert into t (v) values (?)", {std::string_view()});
+    EXPECT_EQ(db_.exec_scalar("select count(*) from t where v = '' and v is not null"), 2);
     EXPECT_TRUE(db_.table_exists("t"));
-    EXPECT_EQ(db_.exec_scalar("select count(*) from t"), static_cast<int>(texts.size()));
+    EXPECT_EQ(db_.exec_scalar("select count(*) from t"), static_cast<int>(texts.size()) + 1);
     // A name that would change a formatted statement is just a name that does not exist.
     EXPECT_FALSE(db_.table_exists("t' or '1'='1"));
     EXPECT_FALSE(db_.table_exists("T"));

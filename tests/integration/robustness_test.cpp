@@ -71,7 +71,7 @@ TEST(Robustness, APeerThatGoesSilentMidFrameIsClosed) {
     config.sotp_port = 0;
     config.probe_port = 0;
     config.idle_timeout = std::chrono::milliseconds(300);
-    InfoServer server(config, AccountStore{}, nullptr, nullptr);
+    InfoServer server(config, ServerAccounts{}, nullptr, nullptr);
     server.start();
     RawSession slow(server.sotp_port());
     slow.send_bytes(frame_with_length(16, "half"));  // and never the rest

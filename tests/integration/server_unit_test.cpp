@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "account_store.h"
+#include "server_accounts.h"
 #include "clientcomm/cpp_sotp2.h"
 #include "info/city_list.h"
 #include "message_writer.h"
@@ -39,8 +39,8 @@ TEST(PasswordHash, VerifiesOnlyTheRightPassword) {
     for (const char* m : malformed) EXPECT_FALSE(PasswordHash::verify("demo123", m)) << m;
 }
 
-TEST(AccountStore, ShippedAccountsCoverTheDemoCases) {
-    AccountStore store = AccountStore::load_file(KEMO_SHIPPED_ACCOUNTS);
+TEST(ServerAccounts, ShippedAccountsCoverTheDemoCases) {
+    ServerAccounts store = ServerAccounts::load_file(KEMO_SHIPPED_ACCOUNTS);
     struct Expect {
         const char* name;
         const char* reference_city;
@@ -70,7 +70,7 @@ TEST(AccountStore, ShippedAccountsCoverTheDemoCases) {
     EXPECT_TRUE(locked);
 }
 
-TEST(AccountStore, RejectsBrokenFilesWithAReason) {
+TEST(ServerAccounts, RejectsBrokenFilesWithAReason) {
     const std::string hash = "\"PasswordHash\":\"pbkdf2-sha256$1$00$00\"";
     struct Case {
         std::string json;
@@ -91,7 +91,7 @@ TEST(AccountStore, RejectsBrokenFilesWithAReason) {
     };
     for (const Case& c : cases) {
         try {
-            AccountStore::parse(c.json);
+            ServerAccounts::parse(c.json);
             ADD_FAILURE() << "accepted: " << c.json;
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();

@@ -10,9 +10,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "ui/message_list.h"
-#include "ui/plain_text.h"
-#include "ui/rich_label.h"
+#include "ui/list/message_list.h"
+#include "ui/widgets/plain_text.h"
+#include "ui/widgets/rich_label.h"
 #include "ui_test_support.h"
 
 using namespace kemo;

@@ -2,7 +2,7 @@
 // the sound service is stuck; requests made meanwhile are merged; when the theme has no
 // sound the bundled WAV is played from a private file that goes with the object.
 
-#include "ui/arrival_sound.h"
+#include "ui/framework/arrival_sound.h"
 
 #include <QFile>
 #include <QtTest>

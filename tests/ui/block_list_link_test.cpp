@@ -1,7 +1,7 @@
 // A list linked to a block list: rows of a blocked publisher show the blocked text at the
 // list's next paint, which the change itself brings about, and the link ends with the list.
 
-#include "ui/block_list_link.h"
+#include "ui/list/block_list_link.h"
 
 #include <QtTest>
 #include <memory>
@@ -10,7 +10,7 @@
 #include "db_test_support.h"
 #include "info/block_list.h"
 #include "info/row_text.h"
-#include "ui/message_list.h"
+#include "ui/list/message_list.h"
 #include "ui_test_support.h"
 
 using namespace kemo;

@@ -6,13 +6,13 @@
 #include <atomic>
 #include <thread>
 
-#include "ui/app_event.h"
-#include "ui/message_element.h"
-#include "ui/message_list.h"
-#include "ui/rich_button.h"
-#include "ui/rich_label.h"
-#include "ui/window_placement.h"
-#include "ui/skin_loader.h"
+#include "ui/framework/app_event.h"
+#include "ui/list/message_element.h"
+#include "ui/list/message_list.h"
+#include "ui/widgets/rich_button.h"
+#include "ui/widgets/rich_label.h"
+#include "ui/framework/window_placement.h"
+#include "ui/framework/skin_loader.h"
 
 using namespace kemo;
 

@@ -6,7 +6,7 @@
 #include <QtTest>
 #include <climits>
 
-#include "ui/message_list.h"
+#include "ui/list/message_list.h"
 #include "ui_test_support.h"
 
 using namespace kemo;

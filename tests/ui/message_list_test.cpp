@@ -1,7 +1,7 @@
 // The information list: slots and display positions, page requests, following, selection,
 // scrolling and the reclaim of discarded rows.
 
-#include "ui/message_list.h"
+#include "ui/list/message_list.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 // and the answer of the button pressed. Each box is read and answered from a timer while
 // it runs modally, as a person would.
 
-#include "ui/prompter.h"
+#include "ui/framework/prompter.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

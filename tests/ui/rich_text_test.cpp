@@ -1,7 +1,7 @@
 // The rich-text renderer drawn to images: colours of runs, links and their areas, picture
 // parts, fonts, breaks, pen moves, selection and word breaking.
 
-#include "ui/rich_text.h"
+#include "ui/widgets/rich_text.h"
 
 #include <QFontDatabase>
 #include <QPainter>
@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "info/markup_writer.h"
-#include "ui/rich_label.h"
+#include "ui/widgets/rich_label.h"
 
 using namespace kemo;
 

@@ -1,7 +1,7 @@
 // The paint of one row: height, even-row background, selection picture, separator line,
 // blocked publishers, keyword colour and link areas.
 
-#include "ui/row_paint.h"
+#include "ui/list/row_paint.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "info/markup.h"
-#include "ui/message_list.h"
-#include "ui/rich_text.h"
+#include "ui/list/message_list.h"
+#include "ui/widgets/rich_text.h"
 #include "ui_test_support.h"
 
 using namespace kemo;

@@ -5,7 +5,7 @@
 // Wake-ups are read from the kernel's context-switch counters of the reclaim thread
 // (/proc/self/task/*/status), found by its name.
 
-#include "ui/row_reclaimer.h"
+#include "ui/list/row_reclaimer.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "ui/message_element.h"
+#include "ui/list/message_element.h"
 
 using namespace kemo;
 using namespace std::chrono_literals;

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "ui/arrival_sound.h"
-#include "ui/program_icon.h"
+#include "ui/framework/arrival_sound.h"
+#include "ui/framework/program_icon.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "ui/row_paint.h"
+#include "ui/list/row_paint.h"
 
 namespace kemo::test {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/message_element.h"
-#include "ui/message_list.h"
+#include "ui/list/message_element.h"
+#include "ui/list/message_list.h"
 
 namespace kemo::test {
 

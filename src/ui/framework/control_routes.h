@@ -1,0 +1,39 @@
+#pragma once
+// What a window does for each of its controls, declared as a table: the control's name
+// (its object name in the window's layout) and the action. The window wires its buttons
+// from the table, and a test checks every declared name against the layout, so a control
+// renamed in a layout fails a test instead of silently doing nothing.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QObject;
+class QWidget;
+
+namespace kemo {
+
+class ControlRoutes {
+  public:
+    using Action = std::function<void()>;
+
+    // Declares what a click on `control` does; a later declaration of the same name
+    // replaces the earlier one.
+    void on(const QString& control, Action action);
+
+    // Runs the action of `control`; false when the table has none.
+    bool run(const QString& control) const;
+    bool has(const QString& control) const;
+    // The declared names, in order of declaration.
+    QStringList controls() const;
+
+    // Connects the click of every push button below `root` that has a declared action;
+    // the connections live as long as `receiver`.
+    void connect_buttons(QWidget* root, QObject* receiver) const;
+
+  private:
+    std::vector<std::pair<QString, Action>> routes_;
+};
+
+}  // namespace kemo

@@ -1,0 +1,51 @@
+#include "ui/framework/skin_loader.h"
+
+#include <QFile>
+
+#include "ui/accessibility.h"
+#include "ui/list/message_list.h"
+#include "ui/widgets/rich_label.h"
+#include "ui/widgets/rich_button.h"
+
+namespace kemo {
+
+SkinLoader::SkinLoader(QObject* parent) : QUiLoader(parent) {}
+
+QWidget* SkinLoader::createWidget(const QString& class_name, QWidget* parent, const QString& name) {
+    QWidget* widget = nullptr;
+    if (class_name == QLatin1String("CMessageListUI") ||
+        class_name == QLatin1String("MessageListUI")) {
+        widget = new CMessageListUI(parent);
+    } else if (class_name == QLatin1String("CRichLabel")) {
+        widget = new CRichLabel(parent);
+    } else if (class_name == QLatin1String("CRichButton")) {
+        widget = new CRichButton(parent);
+    } else {
+        return QUiLoader::createWidget(class_name, parent, name);
+    }
+    widget->setObjectName(name);
+    return widget;
+}
+
+QString layout_path(const QString& layout_name) {
+    QString base = layout_name;
+    if (base.endsWith(QLatin1String(".xml")) || base.endsWith(QLatin1String(".ui"))) {
+        base.truncate(base.lastIndexOf(QLatin1Char('.')));
+    }
+    return QStringLiteral(":/skin/") + base + QStringLiteral(".ui");
+}
+
+QWidget* load_layout(const QString& layout_name, QWidget* parent, QString* error) {
+    QFile file(layout_path(layout_name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("no layout ") + layout_name;
+        return nullptr;
+    }
+    install_accessibility();  // every window of the skin is seen by screen readers too
+    SkinLoader loader;
+    QWidget* widget = loader.load(&file, parent);
+    if (widget == nullptr && error) *error = loader.errorString();
+    return widget;
+}
+
+}  // namespace kemo

@@ -1,0 +1,243 @@
+#include "ui/main/main_frame.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
+
+#include "clientcomm/i_client.h"
+#include "db/account_store.h"
+#include "db/app_store.h"
+#include "db/cppsqlite3_exception.h"
+#include "ui/framework/app_event.h"
+#include "ui/framework/skin_loader.h"
+#include "ui/list/block_list_link.h"
+#include "ui/list/list_feed.h"
+#include "ui/list/message_list.h"
+#include "ui/login/login_dialog.h"
+#include "ui/main/city_tree.h"
+#include "ui/main/main_frame_codes.h"
+#include "ui/widgets/rich_label.h"
+#include "ui/window_context.h"
+
+namespace kemo {
+namespace {
+
+// Main windows alive: the last one to go ends the event loop.
+int g_main_windows = 0;
+
+QString search_counter_text(int count) {
+    return QStringLiteral("{f 微软雅黑 13} 共%1条信息{/f}").arg(count);
+}
+
+}  // namespace
+
+MainFrame::MainFrame(WindowContext& context, QWidget* parent)
+    : MainFrame(context, parent, MainFrameProfile::for_account(context.client.get_reference_city())) {}
+
+MainFrame::MainFrame(WindowContext& context, QWidget* parent, Alternate)
+    : MainFrame(context, parent, MainFrameProfile::alternate_layout()) {}
+
+MainFrame::MainFrame(WindowContext& context, QWidget* parent, MainFrameProfile profile)
+    : QWidget(parent),
+      context_(context),
+      profile_(std::move(profile)),
+      reference_city_(context.client.get_reference_city()),
+      messages_(context.client, *this, profile_.alternate) {
+    build();
+}
+
+void MainFrame::build() {
+    ++g_main_windows;
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(profile_.window_name);
+    setWindowTitle(QStringLiteral("Tarvo2016"));
+    root_ = load_layout(profile_.layout, this);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    if (root_ != nullptr) box->addWidget(root_);
+
+    master_ = find_control<CMessageListUI>(root_, QStringLiteral("Master"));
+    if (!profile_.alternate) search_ = find_control<CMessageListUI>(root_, QStringLiteral("Search"));
+    if (master_ != nullptr) {
+        live_feed_ = new ListFeed(*master_, live_pages(context_.client), this);
+        // The alternate layout's "Master" shows search results too, and asks for its
+        // pages as the live list does.
+        if (profile_.alternate) search_feed_ = live_feed_;
+    }
+    if (search_ != nullptr) search_feed_ = new ListFeed(*search_, search_pages(context_.client), this);
+    for (CMessageListUI* list : {master_, search_}) {
+        if (list == nullptr) continue;
+        // Blocked publishers are blocked in every list, and a change shows at once.
+        link_block_list(*list, context_.blocks);
+        connect(list, &CMessageListUI::notify, this,
+                [this](const QString& type, int first, int, CMessageElementUI* row) {
+                    if (type == QLatin1String("link")) open_row_link(row, first);
+                });
+    }
+    if (auto* tree = find_control<QTreeWidget>(root_, profile_.tree)) {
+        tree_ = new CityTree(*tree, this);
+        connect(tree_, &CityTree::city_clicked, this, &MainFrame::city_clicked);
+    }
+    if (auto* province = find_control<QComboBox>(root_, QStringLiteral("provcmb"))) {
+        connect(province, &QComboBox::currentTextChanged, this, &MainFrame::fill_cities);
+    }
+    declare_controls();
+    declare_menu_items();
+    controls_.connect_buttons(root_, this);
+    route_events();
+    messages_.attach();
+    initialise();
+}
+
+MainFrame::~MainFrame() {
+    // The handler must be gone before the window's members are.
+    messages_.detach();
+    if (--g_main_windows == 0) QCoreApplication::quit();
+}
+
+QWidget* MainFrame::control(const QString& name) const { return find_control(root_, name); }
+
+QTreeWidget* MainFrame::tree() const { return tree_ != nullptr ? &tree_->widget() : nullptr; }
+
+LoginDialog* MainFrame::relogin_window() const { return relogin_.data(); }
+
+void MainFrame::tree_item_clicked(QTreeWidgetItem* item) {
+    if (tree_ != nullptr) tree_->click(item);
+}
+
+void MainFrame::set_label(const QString& name, const QString& markup, bool fixed_width) {
+    auto* label = find_control<CRichLabel>(root_, name);
+    if (label == nullptr) return;
+    label->setText(markup);
+    if (fixed_width) label->setFixedWidth(100);
+}
+
+void MainFrame::initialise() {
+    const bool own_parts = !profile_.alternate;  // background, title, labels, buttons
+    if (own_parts) {
+        apply_background(QStringLiteral("bg0.png"));
+        set_label(QStringLiteral("title_text"),
+                  QStringLiteral("{f 微软雅黑 14}{c #FFFFFF}货运信息交换{/c}{/f}"), false);
+        set_label(profile_.city_label, QStringLiteral("{f 微软雅黑 13}城市(区号){/f}"), false);
+        set_label(profile_.search_counter, search_counter_text(search_count_), false);
+    }
+    std::string title;
+    try {
+        if (auto account = AccountStore(context_.db).newest()) {
+            sound_switch_ = account->isplaysound;
+            title = account->maintitle;
+        }
+    } catch (const CppSQLite3Exception&) {
+        // A database that cannot be read: the defaults (no sound, no title).
+    }
+    if (!title.empty()) {
+        set_label(QStringLiteral("MainTitle"),
+                  QStringLiteral("{f 微软雅黑 14}{c #FFFFFFFF}%1{/c}{/f}")
+                      .arg(QString::fromStdString(title)),
+                  false);
+    }
+    read_highlight_keywords();
+    if (master_ != nullptr) master_->set_show_front(false);
+    const std::string user_type = context_.client.get_user_type();
+    const int phone_mode =
+        (!user_type.empty() && (user_type.back() == '2' || user_type.back() == '4')) ? 1 : 0;
+    for (CMessageListUI* list : {master_, search_}) {
+        if (list == nullptr) continue;
+        list->set_phone_mode(phone_mode);
+        list->set_reference_city(reference_city_);
+    }
+    if (own_parts) {
+        set_label(QStringLiteral("txtusername"),
+                  QString::fromStdString(context_.client.get_account()), false);
+    }
+    // A window opened after a logout (or a failed automatic login) follows the home city on
+    // a new session: the city the session followed before must not make this a no-op.
+    context_.client.reset_current_city();
+    context_.client.CityChange(context_.client.get_default_city(), 0);
+    if (own_parts) {
+        if (reference_city_ == "太原" || reference_city_ == "临汾") {
+            if (QWidget* b = control(QStringLiteral("searchLTLbtn"))) b->show();
+        }
+        if (reference_city_ == "扬州") {
+            for (const char* name : {"localmsgbtn", "localsendbtn"}) {
+                if (QWidget* b = control(QString::fromLatin1(name))) b->show();
+            }
+        }
+        if (QWidget* panel = control(QStringLiteral("searchpanle"))) {
+            messages_.set_search_panel_visible(!panel->isHidden());
+        }
+    }
+    post_app_event(this, main_code::kApplyDisplaySettings);
+    if (tree_ != nullptr) {
+        std::vector<AppLink> apps;
+        try {
+            apps = AppStore(context_.db).apps();
+        } catch (const CppSQLite3Exception&) {
+            // No applications: the tree still lists the cities.
+        }
+        tree_->build(apps, context_.client.get_default_city());
+    }
+    if (profile_.alternate) fill_provinces();
+}
+
+void MainFrame::fill_provinces() {
+    auto* province_box = find_control<QComboBox>(root_, QStringLiteral("provcmb"));
+    if (province_box == nullptr) return;
+    std::vector<std::string> provinces;
+    cities_.get_provinces(provinces);
+    const std::string own(cities_.find_province(context_.client.get_default_city()));
+    auto it = std::find(provinces.begin(), provinces.end(), own);
+    if (it != provinces.end()) std::rotate(provinces.begin(), it, it + 1);
+    for (const auto& p : provinces) province_box->addItem(QString::fromStdString(p));
+    province_box->setCurrentIndex(0);
+}
+
+void MainFrame::fill_cities(const QString& province) {
+    auto* city_box = find_control<QComboBox>(root_, QStringLiteral("citycmb"));
+    if (city_box == nullptr) return;
+    std::vector<std::string> names;
+    cities_.get_cities(province.toStdString(), names);
+    const std::string current = context_.client.current_city();
+    auto it = std::find(names.begin(), names.end(), current);
+    if (it != names.end()) std::rotate(names.begin(), it, it + 1);
+    city_box->clear();
+    for (const auto& city : names) city_box->addItem(QString::fromStdString(city));
+}
+
+void MainFrame::apply_background(const QString& picture) {
+    QWidget* bg = control(QStringLiteral("bg"));
+    if (bg == nullptr) return;
+    // The picture is stretched behind every part of the window; the lists and panels
+    // paint their own backgrounds over it, and the title band shows it.
+    bg->setAttribute(Qt::WA_StyledBackground);
+    bg->setStyleSheet(
+        QStringLiteral("QWidget#bg { border-image: url(:/skin/%1) 0 0 0 0 stretch stretch; }")
+            .arg(picture));
+}
+
+void MainFrame::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) return;  // the main window never closes on Escape
+    QWidget::keyPressEvent(event);
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+    if (relogin_ != nullptr) relogin_->close();
+    event->accept();
+}
+
+void MainFrame::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    const bool maximised = isMaximized();
+    if (maximised == was_maximised_) return;
+    was_maximised_ = maximised;
+    if (QWidget* w = control(QStringLiteral("maxbtn"))) w->setVisible(!maximised);
+    if (QWidget* w = control(QStringLiteral("restorebtn"))) w->setVisible(maximised);
+}
+
+}  // namespace kemo

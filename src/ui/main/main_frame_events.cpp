@@ -1,0 +1,213 @@
+// The main window's application events: what it does with each code posted to it by the
+// server-message handler, the side services and the other windows.
+#include <QFontDatabase>
+#include <QPushButton>
+
+#include "clientcomm/i_client.h"
+#include "clientcomm/sotp_vocabulary.h"
+#include "db/cppsqlite3_exception.h"
+#include "db/display_defaults.h"
+#include "db/display_settings.h"
+#include "db/highlight_keyword_store.h"
+#include "ui/framework/app_event.h"
+#include "ui/framework/prompter.h"
+#include "ui/framework/skin_loader.h"
+#include "ui/list/list_feed.h"
+#include "ui/list/message_element.h"
+#include "ui/list/message_list.h"
+#include "ui/login/login_dialog.h"
+#include "ui/main/main_frame.h"
+#include "ui/main/main_frame_codes.h"
+#include "ui/window_context.h"
+
+namespace kemo {
+namespace {
+
+const QString kCaption = QStringLiteral("提示");
+
+QString counter_text(int count) {
+    return QStringLiteral("{f 微软雅黑 13}共%1条信息{/f}").arg(count);
+}
+QString search_counter_text(int count) {
+    return QStringLiteral("{f 微软雅黑 13} 共%1条信息{/f}").arg(count);
+}
+
+std::uint32_t rgb(int value) { return static_cast<std::uint32_t>(value) & 0xFFFFFFu; }
+
+RowPtr take_row(AppEvent& event) { return event.take_payload<CMessageElementUI, RowRelease>(); }
+
+}  // namespace
+
+void MainFrame::route_events() {
+    using namespace main_code;
+    dispatcher_ = new AppEventDispatcher(this);
+    dispatcher_->on(kApplyDisplaySettings, [this](AppEvent&) { apply_display_settings(); });
+    dispatcher_->on(kHighlightKeywords, [this](AppEvent&) { read_highlight_keywords(); });
+    // Live rows go to "Master", except in the alternate layout's search mode, where
+    // "Master" shows a search result; a row that is not placed is freed with its event.
+    dispatcher_->on(kPlaceLive, [this](AppEvent& e) {
+        if (live_feed_ != nullptr && !search_mode_) live_feed_->place(take_row(e));
+    });
+    dispatcher_->on(kAppendLive, [this](AppEvent& e) {
+        if (live_feed_ == nullptr || search_mode_) return;
+        if (!live_feed_->append(take_row(e))) return;
+        ++live_count_;
+        update_live_counter();
+    });
+    dispatcher_->on(kPlaceSearch, [this](AppEvent& e) {
+        if (search_feed_ != nullptr && (!profile_.alternate || search_mode_)) {
+            search_feed_->place(take_row(e));
+        }
+    });
+    dispatcher_->on(kAppendSearch, [this](AppEvent& e) {
+        if (search_feed_ == nullptr || (profile_.alternate && !search_mode_)) return;
+        if (!search_feed_->append(take_row(e))) return;
+        ++search_count_;
+        set_label(profile_.search_counter, search_counter_text(search_count_));
+        if (!profile_.alternate && sound_switch_ == 1) arrival_sound_.play();
+    });
+    dispatcher_->on(kLiveCount, [this](AppEvent& e) {
+        live_count_ = static_cast<int>(e.value());
+        if (profile_.alternate) {
+            search_mode_ = false;
+            if (master_ != nullptr) master_->set_keywords({});
+        } else {
+            scaling_ =
+                CountScaling::decide(cities_, reference_city_, context_.client.current_city());
+        }
+        if (live_feed_ != nullptr) live_feed_->begin(live_count_);
+        update_live_counter();
+        update_city_label();
+    });
+    dispatcher_->on(kSearchCount, [this](AppEvent& e) {
+        search_count_ = static_cast<int>(e.value());
+        if (profile_.alternate) {
+            search_mode_ = true;
+        } else if (auto* b = find_control<QPushButton>(root_, QStringLiteral("searchscrollbtn"))) {
+            b->setText(QStringLiteral("停止滚动"));
+        }
+        if (search_feed_ != nullptr) search_feed_->begin(search_count_);
+        set_label(profile_.search_counter, search_counter_text(search_count_));
+    });
+    dispatcher_->on(kLoggedInElsewhere, [this](AppEvent&) {
+        forced_offline(QStringLiteral("您的帐号已在别处登录，您被迫下线！"));
+    });
+    dispatcher_->on(kServerLogout, [this](AppEvent& e) {
+        auto reason = e.take_payload<std::string>();
+        forced_offline(reason != nullptr ? QString::fromStdString(*reason) : QString());
+    });
+    dispatcher_->on(kReloginWindow, [this](AppEvent&) { open_relogin_window(); });
+    dispatcher_->on(kReloginResult,
+                    [this](AppEvent& e) { relogin_result(static_cast<int>(e.value())); });
+}
+
+void MainFrame::read_highlight_keywords() {
+    if (master_ == nullptr) return;
+    std::vector<std::string> keywords;
+    try {
+        keywords = HighlightKeywordStore(context_.db).highlight_words();
+    } catch (const CppSQLite3Exception&) {
+        // Unreadable: no highlighting rather than no window.
+    }
+    master_->set_keywords(std::move(keywords));
+}
+
+void MainFrame::update_live_counter() {
+    const int shown = profile_.scaled_live_counter ? scaling_.apply(live_count_) : live_count_;
+    set_label(profile_.live_counter, counter_text(shown));
+}
+
+void MainFrame::update_city_label() {
+    const std::string city = context_.client.current_city();
+    set_label(profile_.city_label,
+              QStringLiteral("{f 微软雅黑 13}%1(%2){/f}")
+                  .arg(QString::fromStdString(city),
+                       QString::fromStdString(std::string(cities_.get_area_code(city)))));
+}
+
+void MainFrame::apply_display_settings() {
+    namespace defaults = display_defaults;
+    DisplaySettings settings = DisplaySettings::main_window_defaults();
+    try {
+        settings = DisplaySettings::read_or(context_.db, settings);
+    } catch (const CppSQLite3Exception&) {
+        // The defaults.
+    }
+    std::string font = settings.font;
+    if (!QFontDatabase::families().contains(QString::fromStdString(font))) {
+        font = std::string(defaults::kMissingFontFace);
+    }
+    for (CMessageListUI* list : {master_, search_}) {
+        if (list == nullptr) continue;
+        list->set_font(font, font == defaults::kBoldListFontFace ? "bold" : "", settings.fontsize);
+        list->set_back_color(defaults::kOpaque | rgb(settings.backcolor2));
+        list->set_text_color(rgb(settings.msgcolor));
+        list->set_keyword_color(rgb(settings.kwcolor));
+        list->set_tel_color(rgb(settings.telcolor));
+        list->set_front_color(rgb(settings.frontcolor));
+        list->set_tail_color(rgb(settings.tailcolor));
+        list->update();
+    }
+    if (QWidget* w = control(profile_.settings_panel)) {
+        QPalette palette = w->palette();
+        const QRgb current = palette.color(QPalette::Window).rgba();
+        palette.setColor(QPalette::Window,
+                         QColor::fromRgba((current & defaults::kOpaque) | rgb(settings.backcolor)));
+        w->setPalette(palette);
+        w->setAutoFillBackground(true);
+    }
+}
+
+void MainFrame::forced_offline(const QString& text) {
+    context_.client.stop();
+    prompter().show_message(this, QStringLiteral("下线通知"), text);
+    end_process_now(0);
+}
+
+void MainFrame::relogin_result(int code) {
+    if (code == result::kOk) {
+        if (!profile_.alternate) {
+            set_label(QStringLiteral("txtusername"),
+                      QString::fromStdString(context_.client.get_account()), false);
+        }
+        return;
+    }
+    // A login window that is open shows its own message for this answer: one box per
+    // failure.
+    if (login_window_open()) return;
+    QString caption = kCaption;
+    QString text;
+    if (code == result::kServerError) {
+        const std::string server_text = messages_.server_message();
+        caption = QStringLiteral("错误");
+        text = server_text.empty() ? QStringLiteral("服务器错误！")
+                                   : QString::fromStdString(server_text);
+    } else if (code == result::kAlreadyLoggedIn) {
+        text = QStringLiteral("此帐号已登录！");
+    } else if (code == result::kWrongPassword) {
+        text = QStringLiteral("用户名或密码错误！");
+    } else if (code == result::kLocked) {
+        text = QStringLiteral("您登录的用户已被锁定！");
+    } else {
+        text = QStringLiteral("自动登录失败（错误代码：%1），请重新登录。").arg(code);
+    }
+    prompter().show_message(this, caption, text);
+    // The session is stopped: the way back is the login window, never a silent window.
+    post_app_event(this, main_code::kReloginWindow);
+}
+
+void MainFrame::open_relogin_window() {
+    if (profile_.alternate || relogin_ != nullptr) return;
+    QWidget* bg = control(QStringLiteral("bg"));
+    if (bg == nullptr) return;
+    const QString image;  // the skin's background picture, when "bg" shows one
+    const std::uint32_t colour = bg->palette().color(QPalette::Window).rgba();
+    LoginDialog* dialog = context_.navigator.open_relogin(this, image, colour);
+    // A new main window replaces this one: this one lets go of the session first, so that
+    // the new window alone gets the line count and the pages of its city.
+    connect(dialog, &LoginDialog::main_window_opening, this, [this] { messages_.detach(); });
+    connect(dialog, &LoginDialog::main_window_opened, this, [this] { close(); });
+    relogin_ = dialog;
+}
+
+}  // namespace kemo

@@ -1,0 +1,56 @@
+#pragma once
+// The main window's part of the response dispatch: runs on the session's dispatch thread,
+// reads what a server message carries and posts it to the window as an application event
+// (code and value, a row travelling as the event's payload). It also does the few things
+// that must happen on the dispatch thread itself: stopping the session after a refused
+// automatic login, and asking again for the city and the search after a successful one.
+
+#include <QPointer>
+#include <QObject>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "clientcomm/cgc_client_handler.h"
+
+namespace kemo {
+
+class IClient;
+
+class MainFrameMessages : public CgcClientHandler {
+  public:
+    // Posts to `window`; `alternate`: the window is `MainFrameHN`.
+    MainFrameMessages(IClient& client, QObject& window, bool alternate);
+    ~MainFrameMessages() override;
+    MainFrameMessages(const MainFrameMessages&) = delete;
+    MainFrameMessages& operator=(const MainFrameMessages&) = delete;
+
+    // Registers with the session / lets go of it (idempotent). A window being replaced
+    // lets go first, so that the new window alone gets what the session says next.
+    void attach();
+    void detach();
+
+    // Whether the search panel shows: a re-login then repeats the last search.
+    void set_search_panel_visible(bool visible) { search_panel_visible_ = visible; }
+
+    // What the window keeps of the server's texts.
+    std::string server_message() const;                       // of a refused login (-1)
+    std::pair<std::string, std::string> service_notice() const;  // title and content
+
+    void on_message(const IResponse& message) override;
+
+  private:
+    void login_answer(const IResponse& message);
+
+    IClient& client_;
+    QObject& window_;
+    const bool alternate_;
+    std::atomic<bool> attached_{false};
+    std::atomic<bool> search_panel_visible_{false};
+    mutable std::mutex mutex_;  // guards the texts below
+    std::string server_message_;
+    std::string notice_title_, notice_content_;
+};
+
+}  // namespace kemo

@@ -1,0 +1,84 @@
+#include "ui/navigator.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "clientcomm/i_client.h"
+#include "ui/framework/window_placement.h"
+#include "ui/login/login_dialog.h"
+#include "ui/main/main_frame.h"
+#include "ui/main/main_frame_hn.h"
+#include "ui/window_context.h"
+
+namespace kemo {
+namespace {
+
+// The window's key among the open ones: its kind and its owner.
+QString key_of(const QString& kind, const QWidget* owner) {
+    return kind + QLatin1Char('@') + QString::number(reinterpret_cast<quintptr>(owner), 16);
+}
+
+void centre_on(QWidget* window, const QWidget* owner) {
+    window->adjustSize();
+    QRect area;
+    if (owner != nullptr) {
+        area = QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    }
+    if (area.isValid()) window->move(area.center() - window->rect().center());
+}
+
+}  // namespace
+
+LoginDialog* Navigator::make_start_login() {
+    auto* dialog = new LoginDialog(context_, QString(), 0);
+    dialog->setWindowTitle(QStringLiteral("登录"));
+    centre_on(dialog, nullptr);
+    return dialog;
+}
+
+LoginDialog* Navigator::open_relogin(QWidget* owner, const QString& background_image,
+                                     std::uint32_t background_colour) {
+    QWidget* window = show_once(QStringLiteral("relogin"), owner, true, [&]() -> QWidget* {
+        auto* dialog = new LoginDialog(context_, background_image, background_colour, owner);
+        dialog->setWindowFlag(Qt::Dialog);
+        dialog->setWindowTitle(QStringLiteral("登录"));
+        return dialog;
+    });
+    return qobject_cast<LoginDialog*>(window);
+}
+
+QWidget* Navigator::open_main_window() {
+    MainFrame* frame = context_.client.get_reference_city() == "长沙"
+                           ? new MainFrameHN(context_)
+                           : new MainFrame(context_);
+    frame->setWindowTitle(QStringLiteral("Tarvo2016"));
+    // 800 x 800 when restored, within the screen and centred; maximised at first.
+    place_on_screen(frame, QSize(800, 800));
+    frame->showMaximized();
+    return frame;
+}
+
+QWidget* Navigator::open_window(const QString& kind, const QWidget* owner) const {
+    return open_.value(key_of(kind, owner)).data();
+}
+
+QWidget* Navigator::show_once(const QString& kind, QWidget* owner, bool modal,
+                              const std::function<QWidget*()>& make) {
+    const QString key = key_of(kind, owner);
+    if (QWidget* open = open_.value(key).data()) {
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    QWidget* window = make();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (modal) window->setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    open_.insert(key, window);
+    centre_on(window, owner);
+    window->show();
+    return window;
+}
+
+}  // namespace kemo

@@ -1,0 +1,53 @@
+#pragma once
+// Opens the program's windows: the one place that knows which class each window is, how
+// it is shown (modal or not) and that a window already open is raised instead of opened
+// twice. Windows ask the navigator for other windows and so never include each other.
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+namespace kemo {
+
+class LoginDialog;
+class WindowContext;
+
+class Navigator {
+  public:
+    explicit Navigator(WindowContext& context) : context_(context) {}
+    Navigator(const Navigator&) = delete;
+    Navigator& operator=(const Navigator&) = delete;
+
+    // The login window of the program's start, titled "登录" and centred on the screen;
+    // the caller runs it.
+    LoginDialog* make_start_login();
+
+    // The re-login window of a main window (its code 1010): owned by `owner`, modal for
+    // it, titled "登录" and centred on it, with the skin's background image and colour.
+    // Raised when it is open already.
+    LoginDialog* open_relogin(QWidget* owner, const QString& background_image,
+                              std::uint32_t background_colour);
+
+    // The main window of the account that just logged in: `MainFrameHN` for accounts of
+    // 长沙, `MainFrame` for every other; 800 x 800 within the screen when restored, shown
+    // maximised.
+    QWidget* open_main_window();
+
+    // The window of `kind` opened from `owner`, while it is open.
+    QWidget* open_window(const QString& kind, const QWidget* owner) const;
+
+  private:
+    // Shows the window `make` builds unless one of `kind` is open for `owner`, which is
+    // raised instead. Modal windows block only their owner (they do not run an event loop
+    // of their own), and every window is deleted when it closes.
+    QWidget* show_once(const QString& kind, QWidget* owner, bool modal,
+                       const std::function<QWidget*()>& make);
+
+    WindowContext& context_;
+    QHash<QString, QPointer<QWidget>> open_;
+};
+
+}  // namespace kemo

@@ -1,0 +1,39 @@
+#pragma once
+// What every window of the program works with, handed to each window in one piece instead
+// of long constructor lists and globals: the session object, the local database, the
+// block list, the skin values of the moment and the navigator that opens the other
+// windows. The program has one; a test builds one per simulated user.
+
+#include <QString>
+#include <cstdint>
+
+#include "ui/navigator.h"
+
+namespace kemo {
+
+class BlockList;
+class CppSQLite3DB;
+class IClient;
+
+// The skin of the moment, which every dialog receives from its opener.
+struct SkinValues {
+    int number = 0;               // the skin package in use (0: the built-in one)
+    std::uint32_t colour = 0;     // the background colour of the main window's "bg"
+    QString background_image;     // "bg%d.png" of the skin, or empty
+};
+
+class WindowContext {
+  public:
+    WindowContext(IClient& client, CppSQLite3DB& db, BlockList& blocks)
+        : client(client), db(db), blocks(blocks), navigator(*this) {}
+    WindowContext(const WindowContext&) = delete;
+    WindowContext& operator=(const WindowContext&) = delete;
+
+    IClient& client;
+    CppSQLite3DB& db;  // the UI thread's connection
+    BlockList& blocks;
+    Navigator navigator;
+    SkinValues skin;
+};
+
+}  // namespace kemo
