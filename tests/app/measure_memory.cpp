@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "app_fixture.h"
+#include "window_fixture.h"
 #include "clientcomm/cgc_base_client.h"
 #include "db/cppsqlite3_db.h"
 #include "db/local_database.h"

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app_fixture.h"
+#include "window_fixture.h"
 #include "dev_server.h"
 #include "server_options.h"
 #include "ui/login/login_dialog.h"

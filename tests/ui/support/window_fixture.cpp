@@ -1,4 +1,4 @@
-#include "app_fixture.h"
+#include "window_fixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
