@@ -518,6 +518,27 @@ class MainWindowTest : public WindowTestBase {
         delete frame;
     }
 
+    void every_declared_control_is_in_the_layout_data() {
+        QTest::addColumn<QString>("account");
+        QTest::newRow("main_frame") << "demo";
+        QTest::newRow("main_frame_HN") << "changsha";
+        QTest::newRow("main_frame_SX") << "taiyuan";
+        QTest::newRow("main_frame_YZ") << "yangzhou";
+    }
+    void every_declared_control_is_in_the_layout() {
+        // A control renamed in a layout fails here instead of silently doing nothing.
+        QFETCH(QString, account);
+        Desk desk(sotp_port(), probe_port());
+        QPointer<MainFrame> frame = log_in(desk, account.toUtf8().constData());
+        QVERIFY(frame != nullptr);
+        QVERIFY(!frame->controls().controls().isEmpty());
+        for (const QString& name : frame->controls().controls()) {
+            QVERIFY2(frame->control(name) != nullptr,
+                     qPrintable(name + " is not in " + frame->layout_name()));
+        }
+        delete frame;
+    }
+
     void screenshot_of_a_filled_live_list() {
         Desk desk(sotp_port(), probe_port());
         QPointer<MainFrame> frame = log_in(desk, "demo");
