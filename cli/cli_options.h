@@ -12,8 +12,8 @@ namespace kemo::cli {
 struct Options {
     std::optional<std::string> server_host;  // --server HOST[:PORT]
     std::optional<std::uint16_t> server_port;
-    std::optional<std::string> config;       // --config FILE
-    std::string user;                        // --user NAME
+    std::optional<std::string> config;  // --config FILE
+    std::string user;                   // --user NAME
     bool json = false;
     std::chrono::seconds timeout{10};
 

@@ -264,7 +264,8 @@ int CliRunner::list_notices(int count_sign) {
                     return kFailed;
                 }
             }
-        } else if (message_sign == sign::kSearchPage && expected >= 0 && m.get_result() != result::kOk) {
+        } else if (message_sign == sign::kSearchPage && expected >= 0 &&
+                   m.get_result() != result::kOk) {
             err_ << "kemo-cli: " << printed << " of " << expected
                  << " lines: the server has no page " << page << "\n";
             return kFailed;

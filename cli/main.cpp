@@ -23,7 +23,8 @@ namespace {
 // The password never travels on the command line: the environment, or a line typed
 // with echo off.
 std::optional<std::string> read_password() {
-    if (const char* from_environment = std::getenv("KEMO_PASSWORD")) return std::string(from_environment);
+    if (const char* from_environment = std::getenv("KEMO_PASSWORD"))
+        return std::string(from_environment);
     const bool terminal = isatty(STDIN_FILENO);
     termios saved{};
     if (terminal) {

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <random>
 
-#include "server_accounts.h"
 #include "info_server.h"
 #include "notice_generator.h"
 #include "notice_store.h"
+#include "server_accounts.h"
 #include "web_backend.h"
 
 #ifndef KEMO_DEFAULT_ACCOUNTS

@@ -37,7 +37,6 @@ constexpr std::size_t kReadBudget = 64 * 1024;  // per readiness event, so no cl
 constexpr std::size_t kMaxMessageBytes = 1000;  // GBK bytes of a published notice text
 constexpr std::size_t kMaxRequestPayload = 16 * 1024;
 
-
 [[noreturn]] void fail(const char* what) {
     throw std::system_error(errno, std::generic_category(), what);
 }
@@ -503,8 +502,9 @@ void InfoServer::handle_frame(Connection& c, std::string_view payload) {
         }
         case SotpMethod::Active: {
             const bool known = sessions_.contains(message.session_id());
-            send_text(c, MessageWriter::session_answer("ACTIVE", known ? result::kOk : result::kSessionUnknown, header.cid,
-                                                       known ? message.session_id() : ""));
+            send_text(c, MessageWriter::session_answer(
+                             "ACTIVE", known ? result::kOk : result::kSessionUnknown, header.cid,
+                             known ? message.session_id() : ""));
             return;
         }
         case SotpMethod::Close: {
@@ -567,7 +567,8 @@ void InfoServer::handle_call(Connection& c, const CPPSotp2& m, const RequestHead
                          cid, sign::kSearch);
     }
     if (api == op::kGetMyMsg.api) {
-        return on_search(c, NoticeQuery::mine(accounts_.at(*c.account).user_id), cid, sign::kMyMessages);
+        return on_search(c, NoticeQuery::mine(accounts_.at(*c.account).user_id), cid,
+                         sign::kMyMessages);
     }
     if (api == op::kLogisticInfoSend.api) return on_publish(c, m, cid, sign::kPublish);
     if (api == op::kLogisticInfoReSend.api) return on_publish(c, m, cid, sign::kRepublish);

@@ -18,11 +18,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "server_accounts.h"
 #include "clientcomm/crypter.h"
 #include "info/city_list.h"
 #include "notice_generator.h"
 #include "notice_store.h"
+#include "server_accounts.h"
 
 namespace kemo {
 

@@ -28,8 +28,8 @@ using Clock = std::chrono::steady_clock;
 
 // A parameter block in UTF-8; the whole text is converted to GBK before it is sealed.
 std::string block(const std::string& name, const std::string& type, const std::string& value) {
-    return "Pv: " + name + ";pt=" + type + ";pl=" + std::to_string(gbk_width(value)) + "\n" + value +
-           "\n";
+    return "Pv: " + name + ";pt=" + type + ";pl=" + std::to_string(gbk_width(value)) + "\n" +
+           value + "\n";
 }
 
 // A live notice (Sign 10) of 15 parameters; "Stamp" carries the send time for latency.
@@ -41,14 +41,15 @@ std::string notice_text(long long stamp) {
            block("LineNum", "int", "0") + block("Loc", "string", "0571") +
            block("Message", "string", "杭州到上海，20吨配件，求9.6米高栏车") +
            block("Phone", "string", "13857112345") +
-           block("SendTime", "string", "2026-12-12 09:30:15") + block("Stamp", "string", std::to_string(stamp)) +
-           block("State", "string", "正常") + block("ToCity", "string", "上海") +
-           block("TypeID", "int", "1") + block("UserID", "int", "88231");
+           block("SendTime", "string", "2026-12-12 09:30:15") +
+           block("Stamp", "string", std::to_string(stamp)) + block("State", "string", "正常") +
+           block("ToCity", "string", "上海") + block("TypeID", "int", "1") +
+           block("UserID", "int", "88231");
 }
 
 // A loopback peer that answers OPEN and then sends what the benchmark asks for.
 class LocalSender {
-public:
+  public:
     LocalSender() {
         listener_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -81,7 +82,7 @@ public:
     }
     const CCrypter& crypter() const { return crypter_; }
 
-private:
+  private:
     CCrypter crypter_;
     int listener_ = -1;
     int peer_ = -1;
@@ -89,7 +90,7 @@ private:
 };
 
 class CountingHandler : public CgcClientHandler {
-public:
+  public:
     void on_message(const IResponse& m) override {
         if (m.get_sign() != 10) {
             if (m.is_open()) opened = true;
@@ -145,7 +146,8 @@ void BM_NoticesToHandler(benchmark::State& state) {
     Connected c;
     const std::size_t batch = 20000;
     std::string frames;
-    for (std::size_t i = 0; i < batch; ++i) frames += seal_frame(c.sender.crypter(), utf8_to_gbk(notice_text(0)).text);
+    for (std::size_t i = 0; i < batch; ++i)
+        frames += seal_frame(c.sender.crypter(), utf8_to_gbk(notice_text(0)).text);
     std::size_t expected = 0;
     for (auto _ : state) {
         expected += batch;

@@ -23,8 +23,7 @@ void add_notice_parameters(SotpCallTable2& table) {
     table.add_parameter(cgcParameter("LineNum", 0));
     table.add_parameter(cgcParameter("FromCity", "杭州"));
     table.add_parameter(cgcParameter("ToCity", "上海"));
-    table.add_parameter(cgcParameter(
-        "Message", "杭州到上海，20吨配件，求9.6米高栏车"));
+    table.add_parameter(cgcParameter("Message", "杭州到上海，20吨配件，求9.6米高栏车"));
     table.add_parameter(cgcParameter("Phone", "13857112345"));
     table.add_parameter(cgcParameter("SendTime", "2026-12-12 09:30:15"));
     table.add_parameter(cgcParameter("State", 0));
@@ -73,7 +72,8 @@ BENCHMARK(BM_Decipher)->Arg(100)->Arg(1024)->Arg(16384);
 // the floor the chained decipher is measured against.
 void BM_TeaBlockLoop(benchmark::State& state) {
     const TeaKey key{0x6b347271, 0x776d7074, 0x372c687a, 0x786c616e};
-    const std::size_t blocks = CCrypter::enciphered_size(static_cast<std::size_t>(state.range(0))) / 8;
+    const std::size_t blocks =
+        CCrypter::enciphered_size(static_cast<std::size_t>(state.range(0))) / 8;
     std::vector<std::uint32_t> words(blocks * 2, 0x12345678);
     for (auto _ : state) {
         for (std::size_t i = 0; i < words.size(); i += 2) {

@@ -16,6 +16,7 @@
 #include "clientcomm/client_settings.h"
 #include "db/cppsqlite3_db.h"
 #include "db/local_database.h"
+#include "info/block_list.h"
 #include "platform/command_line.h"
 #include "platform/deployment_settings.h"
 #include "platform/desktop_launcher.h"
@@ -26,11 +27,10 @@
 #include "platform/user_folders.h"
 #include "platform/user_registry.h"
 #include "ui/accessibility.h"
-#include "info/block_list.h"
-#include "ui/login/login_dialog.h"
-#include "ui/window_context.h"
 #include "ui/framework/program_icon.h"
 #include "ui/framework/prompter.h"
+#include "ui/login/login_dialog.h"
+#include "ui/window_context.h"
 
 namespace kemo {
 namespace {

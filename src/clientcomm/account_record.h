@@ -25,7 +25,9 @@ struct AccountRecord {
 
     // The city a notice's "CreateCity" is compared with: CreateCity, else City.
     const std::string& reference_city() const { return create_city.empty() ? city : create_city; }
-    const std::string& default_or_city() const { return default_city.empty() ? city : default_city; }
+    const std::string& default_or_city() const {
+        return default_city.empty() ? city : default_city;
+    }
 };
 
 // Reads every field from a successful login answer; absent parameters give empty

@@ -11,7 +11,8 @@ namespace {
 
 constexpr std::array<std::int32_t, 6> kSmallCargoCities = {349, 352, 353, 357, 358, 359};
 constexpr std::array<std::string_view, 13> kSmallCargoWords = {
-    "零担", "漂货", "轻货", "捎货", "1立方", "1方", "2方", "3方", "4方", "5方", "小件", "小货", "公斤",
+    "零担", "漂货", "轻货", "捎货", "1立方", "1方",  "2方",
+    "3方",  "4方",  "5方",  "小件", "小货",  "公斤",
 };
 constexpr std::array<std::string_view, 4> kTypePrefixCities = {"扬州", "南通", "泰州", "淮安"};
 
@@ -52,9 +53,12 @@ PublishedNotice apply_publish_rules(std::int32_t type, std::int32_t city_id, std
         const std::string phone = utf8_to_gbk(account.net_phone).text;
         if (phone.size() > 2) {
             const std::string_view tail = std::string_view(phone).substr(phone.size() - 2);
-            if (tail == utf8_to_gbk("鞍").text) message = "鞍山:" + message;
-            else if (tail == utf8_to_gbk("海").text) message = "海城:" + message;
-            else if (tail == utf8_to_gbk("辽").text) message = "辽阳:" + message;
+            if (tail == utf8_to_gbk("鞍").text)
+                message = "鞍山:" + message;
+            else if (tail == utf8_to_gbk("海").text)
+                message = "海城:" + message;
+            else if (tail == utf8_to_gbk("辽").text)
+                message = "辽阳:" + message;
         }
     }
     return {type, std::move(message)};

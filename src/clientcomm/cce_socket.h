@@ -18,7 +18,7 @@ namespace kemo {
 enum class ConnectionState { Idle, Closing, SocketReady, Connected };
 
 class CCESocket {
-public:
+  public:
     // Every connection gets a number of its own (1, 2, ...), so that what arrives from
     // an old connection is never mistaken for the new one's.
     using ConnectionId = std::uint64_t;
@@ -51,9 +51,8 @@ public:
     // Connects to a dotted address or host name; on success the state becomes Connected,
     // the connection gets its new id and the receive thread starts. `wake_fd` becomes
     // readable, and `cancelled` turns true, when the caller must give up early.
-    bool connect_to(const std::string& host, std::uint16_t port,
-                    std::chrono::milliseconds timeout, int wake_fd,
-                    const CancelCheck& cancelled = {});
+    bool connect_to(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,
+                    int wake_fd, const CancelCheck& cancelled = {});
     // Writes one whole frame; never interleaves with other senders. Not sent when not
     // connected or on a write error.
     SendResult send_message(std::string_view message);
@@ -65,7 +64,7 @@ public:
     // The id of the newest connection (0 before the first).
     ConnectionId connection_id() const { return connection_id_.load(); }
 
-private:
+  private:
     void receive_loop(int fd, ConnectionId connection);
 
     const CCrypter& crypter_;

@@ -1,8 +1,8 @@
 #include "cgc_base_client.h"
 
-#include <algorithm>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "business_rules.h"
@@ -19,24 +19,24 @@ CgcBaseClient::CgcBaseClient(ClientSettings settings, std::shared_ptr<const Tick
       crypter_(settings_.cipher_key),
       selector_(settings_.servers, settings_.fallback_host, settings_.probe_port, *clock_,
                 settings_.probing, settings_.resolver),
-      socket_(
-          crypter_,
-          CCESocket::Callbacks{
-              [this](ConnectionId connection, std::string text) {
-                  answer_arrived(connection);
-                  {
-                      std::lock_guard lock(queue_mutex_);
-                      queue_.emplace_back(connection, std::move(text));
-                  }
-                  queue_cv_.notify_one();
+      socket_(crypter_,
+              CCESocket::Callbacks{
+                  [this](ConnectionId connection, std::string text) {
+                      answer_arrived(connection);
+                      {
+                          std::lock_guard lock(queue_mutex_);
+                          queue_.emplace_back(connection, std::move(text));
+                      }
+                      queue_cv_.notify_one();
+                  },
+                  [this](ConnectionId connection) { connection_lost(connection); },
               },
-              [this](ConnectionId connection) { connection_lost(connection); },
-          },
-          settings_.resolver,
-          // Two keep-alive periods: what was sent and never acknowledged by then is lost.
-          std::max(2 * settings_.keep_alive_interval, std::chrono::milliseconds(10'000))) {
+              settings_.resolver,
+              // Two keep-alive periods: what was sent and never acknowledged by then is lost.
+              std::max(2 * settings_.keep_alive_interval, std::chrono::milliseconds(10'000))) {
     try {
-        manager_ = start_thread("kemo-connect", [this](std::stop_token stop) { manager_loop(stop); });
+        manager_ =
+            start_thread("kemo-connect", [this](std::stop_token stop) { manager_loop(stop); });
         dispatcher_ =
             start_thread("kemo-dispatch", [this](std::stop_token stop) { dispatch_loop(stop); });
         keep_alive_ =
@@ -98,7 +98,7 @@ void CgcBaseClient::stop() {
     manager_state_ = ManagerState::Stopped;
     connect_wake_.signal();
     wake_under(manager_mutex_, manager_cv_);  // ends a pause of the manager at once
-    drop_connection();                         // closing, so no reconnection follows
+    drop_connection();                        // closing, so no reconnection follows
     credentials_ = false;
 }
 
@@ -200,9 +200,10 @@ void CgcBaseClient::connect_pass(std::stop_token stop) {
         if (auto candidate = selector_.take_candidate()) {
             address = *candidate;
         } else {
-            auto fallback = settings_.resolver
-                                ? settings_.resolver(selector_.fallback_host(), cancelled)
-                                : resolve_ipv4(selector_.fallback_host(), kLookupTimeout, cancelled);
+            auto fallback =
+                settings_.resolver
+                    ? settings_.resolver(selector_.fallback_host(), cancelled)
+                    : resolve_ipv4(selector_.fallback_host(), kLookupTimeout, cancelled);
             if (fallback) address = format_ipv4(*fallback);
             selector_.sweep(cancelled);
             if (!pause(settings_.fallback_probe_wait)) return;
@@ -264,7 +265,8 @@ void CgcBaseClient::keep_alive_tick() {
     if (connection == 0) return;
     const std::int64_t since = awaiting_since_.load();
     if (since != 0) {
-        const auto waited = SteadyClock::now() - SteadyClock::time_point(SteadyClock::duration(since));
+        const auto waited =
+            SteadyClock::now() - SteadyClock::time_point(SteadyClock::duration(since));
         if (waited >= settings_.keep_alive_interval) {
             // The peer stopped answering without closing: the connection is dead.
             connection_lost(connection);
@@ -326,7 +328,8 @@ void CgcBaseClient::handle_text(ConnectionId connection, const std::string& text
     // The session and the login belong to one connection. What an earlier connection
     // said about them (an OPEN answer, a CLOSE, a refused ACTIVE, a login answer) must
     // not act on the connection that replaced it; its notices are still delivered.
-    if (connection != active_connection() && (session_answer || message.get_sign() == sign::kLogin)) return;
+    if (connection != active_connection() && (session_answer || message.get_sign() == sign::kLogin))
+        return;
 
     if (session_answer && message.method() == SotpMethod::Open) {
         {
@@ -369,7 +372,8 @@ void CgcBaseClient::handle_text(ConnectionId connection, const std::string& text
     }
     pass_to_handlers(message);
 
-    if (session_answer && message.method() == SotpMethod::Active && message.get_result() == result::kSessionUnknown) {
+    if (session_answer && message.method() == SotpMethod::Active &&
+        message.get_result() == result::kSessionUnknown) {
         std::lock_guard lock(session_mutex_);
         if (connection == active_connection_) set_session_id(std::string());
     }
@@ -495,9 +499,8 @@ bool CgcBaseClient::GetMyMsg() {
 }
 
 bool CgcBaseClient::send_publication(const SotpOperation& operation, std::int32_t type,
-                                     const std::string& send_to_city,
-                                     const std::string& start_city, const std::string& message,
-                                     const std::string& telephone) {
+                                     const std::string& send_to_city, const std::string& start_city,
+                                     const std::string& message, const std::string& telephone) {
     const std::int32_t city_id = cities_.get_city_id(send_to_city);
     AccountRecord account;
     {

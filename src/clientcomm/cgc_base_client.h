@@ -34,9 +34,9 @@ namespace kemo {
 class CPPSotp2;
 
 class CgcBaseClient final : public IClient, private SotpCallTable2 {
-public:
-    explicit CgcBaseClient(ClientSettings settings,
-                           std::shared_ptr<const TickClock> clock = std::make_shared<SteadyTickClock>());
+  public:
+    explicit CgcBaseClient(ClientSettings settings, std::shared_ptr<const TickClock> clock =
+                                                        std::make_shared<SteadyTickClock>());
     ~CgcBaseClient() override;
 
     void start() override;
@@ -89,7 +89,9 @@ public:
     std::string get_name() const override { return account_field(&AccountRecord::name); }
     std::string get_card_id() const override { return account_field(&AccountRecord::card_id); }
     std::string get_company() const override { return account_field(&AccountRecord::company); }
-    std::string get_credit_site() const override { return account_field(&AccountRecord::credit_site); }
+    std::string get_credit_site() const override {
+        return account_field(&AccountRecord::credit_site);
+    }
     std::string get_yellow_pages() const override {
         return account_field(&AccountRecord::yellow_pages);
     }
@@ -107,7 +109,9 @@ public:
     void clear_resend() override { resend_list_.clear(); }
     std::size_t resend_count() const override { return resend_list_.count(); }
     std::vector<ResendEntry> copy_resend_list() const override { return resend_list_.copy(); }
-    std::int32_t send_interval() const override { return account_field(&AccountRecord::send_interval); }
+    std::int32_t send_interval() const override {
+        return account_field(&AccountRecord::send_interval);
+    }
     std::int32_t seconds_until_send() const override;
 
     std::string last_search_city() const override;
@@ -122,7 +126,9 @@ public:
     std::string current_server() const override;
     std::string local_address() const override;
     std::string get_client_ip() const override { return account_field(&AccountRecord::client_ip); }
-    std::string get_client_key() const override { return account_field(&AccountRecord::client_key); }
+    std::string get_client_key() const override {
+        return account_field(&AccountRecord::client_key);
+    }
     std::int32_t max_resend() const override { return account_field(&AccountRecord::max_resend); }
     void set_server_address(const std::string& address) override;
     void set_server_forced(bool forced) override;
@@ -133,7 +139,7 @@ public:
     // Runs one pass of the re-publish timer now (the timer thread runs one a period).
     void run_resend_pass();
 
-private:
+  private:
     enum class ManagerState { Initial, Started, Stopped };
     using ConnectionId = CCESocket::ConnectionId;
     using SteadyClock = std::chrono::steady_clock;

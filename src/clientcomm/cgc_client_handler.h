@@ -9,7 +9,7 @@ namespace kemo {
 class IResponse;
 
 class CgcClientHandler {
-public:
+  public:
     virtual ~CgcClientHandler() = default;
     // The message is valid only during the call.
     virtual void on_message(const IResponse& message) = 0;

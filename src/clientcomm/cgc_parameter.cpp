@@ -9,7 +9,8 @@ namespace kemo {
 namespace {
 
 constexpr std::array<std::string_view, 10> kTypeNames = {
-    "int", "bigint", "time", "boolean", "float", "pointer", "string", "object", "valueinfo", "vector",
+    "int",     "bigint", "time",   "boolean",   "float",
+    "pointer", "string", "object", "valueinfo", "vector",
 };
 
 bool boolean_from_text(std::string_view text) {

@@ -27,9 +27,10 @@ ParameterType parameter_type_from_name(std::string_view name);
 
 // A value type, copied freely. Text is UTF-8; the wire converts it.
 class cgcParameter {
-public:
+  public:
     cgcParameter(std::string name, std::string text);
-    cgcParameter(std::string name, const char* text) : cgcParameter(std::move(name), std::string(text)) {}
+    cgcParameter(std::string name, const char* text)
+        : cgcParameter(std::move(name), std::string(text)) {}
     cgcParameter(std::string name, std::int32_t value);
 
     // The other types have named constructors, so that no literal silently picks one.
@@ -56,7 +57,7 @@ public:
     double as_double() const;
     std::string as_string() const;
 
-private:
+  private:
     cgcParameter(std::string name, ParameterType type) : name_(std::move(name)), type_(type) {}
 
     std::string name_;

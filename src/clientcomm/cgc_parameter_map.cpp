@@ -47,9 +47,10 @@ void cgcParameterMap::add_all(std::vector<cgcParameter> parameters) {
     }
     std::vector<cgcParameter> merged;
     merged.reserve(parameters_.size() + parameters.size());
-    std::merge(std::make_move_iterator(parameters_.begin()), std::make_move_iterator(parameters_.end()),
-               std::make_move_iterator(parameters.begin()), std::make_move_iterator(parameters.end()),
-               std::back_inserter(merged), by_name);
+    std::merge(std::make_move_iterator(parameters_.begin()),
+               std::make_move_iterator(parameters_.end()),
+               std::make_move_iterator(parameters.begin()),
+               std::make_move_iterator(parameters.end()), std::back_inserter(merged), by_name);
     parameters_ = std::move(merged);
 }
 

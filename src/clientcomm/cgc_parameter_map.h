@@ -17,7 +17,7 @@ namespace kemo {
 // bytes (a prefix sorts first), equal names in the order they were added. Every
 // operation takes the map's own lock, so one map may be shared between threads.
 class cgcParameterMap {
-public:
+  public:
     cgcParameterMap() = default;
     cgcParameterMap(const cgcParameterMap& other);
     cgcParameterMap& operator=(const cgcParameterMap& other);
@@ -43,7 +43,7 @@ public:
     double get_double(std::string_view name) const;
     std::string get_string(std::string_view name) const;
 
-private:
+  private:
     // Index of the first parameter named `name`, or npos. Caller holds the lock.
     std::size_t index_of(std::string_view name) const;
     template <typename T>

@@ -19,8 +19,8 @@ std::vector<std::string> build_server_list(const std::vector<std::string>& addre
 
 ClientSettings client_settings_from(const DeploymentSettings& deployment) {
     ClientSettings settings;
-    settings.servers = build_server_list(deployment.server_addresses, deployment.server_host_pattern,
-                                         deployment.server_host_count);
+    settings.servers = build_server_list(
+        deployment.server_addresses, deployment.server_host_pattern, deployment.server_host_count);
     settings.fallback_host = deployment.fallback_host;
     settings.sotp_port = deployment.sotp_port;
     settings.probe_port = deployment.probe_port;

@@ -15,7 +15,7 @@ enum class SotpMethod { Open, Close, Active, Call };
 // One received message. Parameter values and the Sid arrive as GBK bytes and are
 // kept as UTF-8.
 class CPPSotp2 final : public IResponse {
-public:
+  public:
     // Fills the object from the deciphered payload (GBK bytes; a NUL ends the text).
     // False when the text is not a message; header lines that are malformed are
     // skipped, and a parameter block whose length runs past the text ends the parse.
@@ -42,7 +42,7 @@ public:
     bool is_call_message() const { return method_ == SotpMethod::Call; }
     const cgcParameterMap& parameters() const { return parameters_; }
 
-private:
+  private:
     void reset();
 
     SotpMethod method_ = SotpMethod::Call;

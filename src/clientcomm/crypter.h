@@ -18,7 +18,7 @@ void tea_encipher_block(std::uint32_t& y, std::uint32_t& z, const TeaKey& key, i
 void tea_decipher_block(std::uint32_t& y, std::uint32_t& z, const TeaKey& key, int rounds);
 
 class CCrypter {
-public:
+  public:
     // The key both ends of the connection use unless the deployment configures another.
     static constexpr std::string_view kDefaultKey = "k4rqwmpt7,hzxlan";
     static constexpr int kRounds = 16;
@@ -40,7 +40,7 @@ public:
     // As above into `message` (reused storage); false on failure.
     bool decipher(std::string_view payload, std::string& message) const;
 
-private:
+  private:
     TeaKey key_;
 };
 

@@ -15,7 +15,7 @@ namespace kemo {
 class CgcClientHandler;
 
 class IClient {
-public:
+  public:
     virtual ~IClient() = default;
 
     // Connection and session.
@@ -27,7 +27,8 @@ public:
     virtual bool AccRegister(const std::string& account, const std::string& password) = 0;
     virtual bool CityChange(const std::string& city, std::int32_t type) = 0;
     virtual bool GetHistoryMsg(std::int32_t page) = 0;
-    virtual bool SuperSearch(const std::string& cities, const std::string& key, std::int32_t type) = 0;
+    virtual bool SuperSearch(const std::string& cities, const std::string& key,
+                             std::int32_t type) = 0;
     virtual bool SearchMsg(const std::string& cities, const std::string& key1,
                            const std::string& key2, std::int32_t type) = 0;
     virtual bool SearchPageMsg(std::int32_t page) = 0;

@@ -17,7 +17,7 @@ struct MD5_CTX {
     // The digest; the context starts over afterwards.
     std::array<std::uint8_t, 16> md5_final();
 
-private:
+  private:
     void transform(const std::uint8_t block[64]);
 
     std::array<std::uint32_t, 4> state_{};

@@ -99,7 +99,8 @@ std::optional<std::uint32_t> resolve_ipv4(const std::string& host,
         }
         const auto wait = std::min<Clock::duration>(kSlice, deadline - now);
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
-        timespec slice{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+        timespec slice{static_cast<time_t>(ns / 1'000'000'000),
+                       static_cast<long>(ns % 1'000'000'000)};
         gai_suspend(list, 1, &slice);
     }
     std::optional<std::uint32_t> address;

@@ -29,8 +29,8 @@ std::optional<std::uint32_t> resolve_ipv4(const std::string& host,
                                           const CancelCheck& cancelled = {});
 
 // A look-up function; tests replace the system's resolver with their own.
-using HostResolver =
-    std::function<std::optional<std::uint32_t>(const std::string& host, const CancelCheck& cancelled)>;
+using HostResolver = std::function<std::optional<std::uint32_t>(const std::string& host,
+                                                                const CancelCheck& cancelled)>;
 // resolve_ipv4 with kLookupTimeout.
 HostResolver system_resolver();
 

@@ -5,7 +5,8 @@ namespace kemo {
 void ResendList::add(const ResendEntry& entry) {
     std::lock_guard lock(mutex_);
     for (const auto& [key, existing] : entries_) {
-        if (existing.message == entry.message && existing.send_to_city == entry.send_to_city) return;
+        if (existing.message == entry.message && existing.send_to_city == entry.send_to_city)
+            return;
     }
     entries_.emplace(entry.key, entry);  // an existing key keeps its entry
 }
@@ -33,8 +34,7 @@ std::vector<ResendEntry> ResendList::copy() const {
     return all;
 }
 
-void ResendList::run_due(std::uint32_t now,
-                         const std::function<void(const ResendEntry&)>& resend) {
+void ResendList::run_due(std::uint32_t now, const std::function<void(const ResendEntry&)>& resend) {
     std::lock_guard lock(mutex_);
     for (auto it = entries_.begin(); it != entries_.end();) {
         ResendEntry& entry = it->second;

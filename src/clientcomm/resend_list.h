@@ -17,14 +17,14 @@ struct ResendEntry {
     std::string send_to_city;
     std::int32_t type = 0;
     std::int32_t key = 0;
-    std::int32_t interval = 0;     // minutes between re-publications
-    std::uint32_t last_time = 0;   // tick count of the last re-publication
-    std::int32_t remaining = 0;    // re-publications still to do
-    std::int32_t extra = 0;        // carried for the windows
+    std::int32_t interval = 0;    // minutes between re-publications
+    std::uint32_t last_time = 0;  // tick count of the last re-publication
+    std::int32_t remaining = 0;   // re-publications still to do
+    std::int32_t extra = 0;       // carried for the windows
 };
 
 class ResendList {
-public:
+  public:
     // Ignored when an entry with the same message and send-to city, or the same key,
     // is already there.
     void add(const ResendEntry& entry);
@@ -39,7 +39,7 @@ public:
     // The list stays locked during the pass.
     void run_due(std::uint32_t now, const std::function<void(const ResendEntry&)>& resend);
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::map<std::int32_t, ResendEntry> entries_;
 };

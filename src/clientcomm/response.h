@@ -8,7 +8,7 @@
 namespace kemo {
 
 class IResponse {
-public:
+  public:
     virtual ~IResponse() = default;
     virtual std::int32_t get_result() const = 0;
     virtual std::int32_t get_sign() const = 0;

@@ -6,8 +6,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,7 +18,7 @@
 namespace kemo {
 
 class ServerSelector {
-public:
+  public:
     // Opens the probe socket and starts the thread that reads probe answers; without
     // `probing` (or when the socket cannot be opened) sweeps find nothing. Host names of
     // the list are looked up with `resolver` (the system's bounded look-up when empty).
@@ -61,7 +61,7 @@ public:
     // (response time, address) in ranking order.
     std::vector<std::pair<std::int32_t, std::string>> results() const;
 
-private:
+  private:
     void read_answers();
 
     const std::vector<std::string> servers_;

@@ -12,8 +12,7 @@ void append_gbk(std::string& out, std::string_view utf8, BuildReport& report) {
     out += gbk.text;
 }
 
-std::string finish(std::string text, std::size_t limit, BuildReport& report,
-                   BuildReport* caller) {
+std::string finish(std::string text, std::size_t limit, BuildReport& report, BuildReport* caller) {
     if (text.size() > limit) {
         report.status = BuildStatus::TooLong;
         text.clear();

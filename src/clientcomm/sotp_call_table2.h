@@ -33,7 +33,7 @@ struct BuildReport {
 // building one call so that parameters of two calls never mix; every single
 // operation also locks by itself.
 class SotpCallTable2 {
-public:
+  public:
     static constexpr std::size_t kMaxSessionMessage = 99;
     static constexpr std::size_t kMaxCallMessage = 1999;
     static constexpr std::size_t kMaxParameterBlock = 1999;
@@ -67,7 +67,7 @@ public:
     std::string app_name() const;
     void set_app_name(std::string name);
 
-private:
+  private:
     mutable std::recursive_mutex mutex_;
     cgcParameterMap parameters_;
     std::string session_id_;

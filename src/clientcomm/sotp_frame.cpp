@@ -48,7 +48,8 @@ FrameReader::Event FrameReader::next(std::string& payload) {
         return Event::BadStart;
     }
     std::uint32_t n = 0;
-    for (int i = 0; i < 4; ++i) n |= std::uint32_t{static_cast<unsigned char>(data[3 + i])} << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        n |= std::uint32_t{static_cast<unsigned char>(data[3 + i])} << (8 * i);
     if (n > max_payload_) {
         broken_ = true;
         return Event::Oversized;

@@ -24,7 +24,7 @@ std::string seal_frame(const CCrypter& crypter, std::string_view message);
 // with a wrong start is skipped 7 bytes at a time, a frame with a wrong end byte is
 // dropped whole, and a length beyond kMaxFramePayload ends the stream.
 class FrameReader {
-public:
+  public:
     enum class Event {
         Frame,      // `payload` holds the next payload
         NeedMore,   // the buffered bytes hold no whole frame yet
@@ -40,7 +40,7 @@ public:
     // Bytes received but not yet part of a whole frame.
     std::size_t buffered() const { return buffer_.size() - consumed_; }
 
-private:
+  private:
     void consume(std::size_t n);
 
     std::size_t max_payload_;

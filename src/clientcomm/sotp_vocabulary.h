@@ -13,27 +13,27 @@
 namespace kemo {
 
 namespace sign {
-inline constexpr std::int32_t kLogin = 1;              // AccRegister and its answer
-inline constexpr std::int32_t kHistoryRow = 2;         // a row of the live list's history
-inline constexpr std::int32_t kCityChange = 3;         // CityChange; the answer has MsgCount
-inline constexpr std::int32_t kHistoryPage = 4;        // GetHistoryMsg
-inline constexpr std::int32_t kSearchPage = 5;         // SearchPageMsg
-inline constexpr std::int32_t kSearch = 6;             // SearchMsg; the answer has MsgCount
-inline constexpr std::int32_t kPublish = 7;            // LogisticInfoSend
-inline constexpr std::int32_t kRepublish = 8;          // LogisticInfoReSend
-inline constexpr std::int32_t kUserInfo = 9;           // GetUserInfo
-inline constexpr std::int32_t kLiveNotice = 10;        // a live notice for the live list
-inline constexpr std::int32_t kSearchRow = 11;         // a row of a search result's pages
-inline constexpr std::int32_t kSearchLive = 12;        // a live notice matching the search
-inline constexpr std::int32_t kPhone = 13;             // GetInfoPhone
-inline constexpr std::int32_t kLoggedInElsewhere = 14; // the account logged in elsewhere
-inline constexpr std::int32_t kServerLogout = 15;      // the server ends the use, with a Reason
-inline constexpr std::int32_t kServiceNotice = 16;     // a notice of the service (Title, Content)
-inline constexpr std::int32_t kDelete = 21;            // DeleteMyMsg
-inline constexpr std::int32_t kMyMessages = 22;        // GetMyMsg; the answer has MsgCount
-inline constexpr std::int32_t kSuperSearch = 23;       // SuperSearch
-inline constexpr std::int32_t kExtract = 24;           // ExtractMsg
-inline constexpr std::int32_t kTraded = 25;            // TradedMyMsg
+inline constexpr std::int32_t kLogin = 1;               // AccRegister and its answer
+inline constexpr std::int32_t kHistoryRow = 2;          // a row of the live list's history
+inline constexpr std::int32_t kCityChange = 3;          // CityChange; the answer has MsgCount
+inline constexpr std::int32_t kHistoryPage = 4;         // GetHistoryMsg
+inline constexpr std::int32_t kSearchPage = 5;          // SearchPageMsg
+inline constexpr std::int32_t kSearch = 6;              // SearchMsg; the answer has MsgCount
+inline constexpr std::int32_t kPublish = 7;             // LogisticInfoSend
+inline constexpr std::int32_t kRepublish = 8;           // LogisticInfoReSend
+inline constexpr std::int32_t kUserInfo = 9;            // GetUserInfo
+inline constexpr std::int32_t kLiveNotice = 10;         // a live notice for the live list
+inline constexpr std::int32_t kSearchRow = 11;          // a row of a search result's pages
+inline constexpr std::int32_t kSearchLive = 12;         // a live notice matching the search
+inline constexpr std::int32_t kPhone = 13;              // GetInfoPhone
+inline constexpr std::int32_t kLoggedInElsewhere = 14;  // the account logged in elsewhere
+inline constexpr std::int32_t kServerLogout = 15;       // the server ends the use, with a Reason
+inline constexpr std::int32_t kServiceNotice = 16;      // a notice of the service (Title, Content)
+inline constexpr std::int32_t kDelete = 21;             // DeleteMyMsg
+inline constexpr std::int32_t kMyMessages = 22;         // GetMyMsg; the answer has MsgCount
+inline constexpr std::int32_t kSuperSearch = 23;        // SuperSearch
+inline constexpr std::int32_t kExtract = 24;            // ExtractMsg
+inline constexpr std::int32_t kTraded = 25;             // TradedMyMsg
 }  // namespace sign
 
 // A call of the exchange: its API name and its Sign.
@@ -59,9 +59,9 @@ inline constexpr SotpOperation kGetUserInfo{"GetUserInfo", sign::kUserInfo};
 inline constexpr SotpOperation kExtractMsg{"ExtractMsg", sign::kExtract};
 
 inline constexpr SotpOperation kAll[] = {
-    kAccRegister,   kCityChange,       kGetHistoryMsg,      kSearchPageMsg, kSearchMsg,
-    kSuperSearch,   kGetMyMsg,         kLogisticInfoSend,   kLogisticInfoReSend,
-    kDeleteMyMsg,   kTradedMyMsg,      kGetInfoPhone,       kGetUserInfo,   kExtractMsg,
+    kAccRegister, kCityChange,   kGetHistoryMsg,    kSearchPageMsg,      kSearchMsg,
+    kSuperSearch, kGetMyMsg,     kLogisticInfoSend, kLogisticInfoReSend, kDeleteMyMsg,
+    kTradedMyMsg, kGetInfoPhone, kGetUserInfo,      kExtractMsg,
 };
 }  // namespace op
 

@@ -21,10 +21,11 @@ void check_thread_start();
 template <typename Function>
 std::jthread start_thread(const char* name, Function&& function) {
     check_thread_start();
-    return std::jthread([name, function = std::forward<Function>(function)](std::stop_token stop) mutable {
-        name_this_thread(name);
-        function(stop);
-    });
+    return std::jthread(
+        [name, function = std::forward<Function>(function)](std::stop_token stop) mutable {
+            name_this_thread(name);
+            function(stop);
+        });
 }
 
 }  // namespace kemo

@@ -7,14 +7,14 @@
 namespace kemo {
 
 class TickClock {
-public:
+  public:
     virtual ~TickClock() = default;
     virtual std::uint32_t now_ms() const = 0;
 };
 
 // Milliseconds of the monotonic clock, truncated to 32 bits.
 class SteadyTickClock final : public TickClock {
-public:
+  public:
     std::uint32_t now_ms() const override;
 };
 

@@ -5,7 +5,7 @@
 namespace kemo {
 
 class WakeEvent {
-public:
+  public:
     WakeEvent();
     ~WakeEvent();
     WakeEvent(const WakeEvent&) = delete;
@@ -14,7 +14,7 @@ public:
     int fd() const { return fd_; }
     void signal();
 
-private:
+  private:
     int fd_;
 };
 

@@ -27,8 +27,9 @@ int bind_all(sqlite3_stmt* statement, std::initializer_list<SqlParam> params) {
                 } else {
                     // An empty text is '' and never NULL, also when the view has no data
                     // pointer (SQLite binds a null pointer as NULL).
-                    return sqlite3_bind_text64(statement, index, v.data() != nullptr ? v.data() : "",
-                                               v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+                    return sqlite3_bind_text64(statement, index,
+                                               v.data() != nullptr ? v.data() : "", v.size(),
+                                               SQLITE_TRANSIENT, SQLITE_UTF8);
                 }
             },
             param.value());

@@ -33,7 +33,8 @@ int bounded_number(const IniFile& ini, const Entry& entry, int low, int high,
 }
 
 std::uint16_t port_number(const IniFile& ini, const Entry& entry) {
-    return static_cast<std::uint16_t>(bounded_number(ini, entry, 1, 65535, "must be a port number"));
+    return static_cast<std::uint16_t>(
+        bounded_number(ini, entry, 1, 65535, "must be a port number"));
 }
 
 int small_count(const IniFile& ini, const Entry& entry) {
@@ -73,7 +74,9 @@ constexpr Field kFields[] = {
          s.server_addresses = address_list(ini, e);
      }},
     {"server", "host_pattern",
-     [](DeploymentSettings& s, const IniFile&, const Entry& e) { s.server_host_pattern = e.value; }},
+     [](DeploymentSettings& s, const IniFile&, const Entry& e) {
+         s.server_host_pattern = e.value;
+     }},
     {"server", "host_count",
      [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
          s.server_host_count = small_count(ini, e);

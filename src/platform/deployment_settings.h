@@ -21,10 +21,10 @@
 // Some values are secrets (the database passphrase). Nothing here prints or logs
 // values, and errors name the file, line and key but never repeat a value.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
-#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -15,7 +15,8 @@ bool make_private_folder(const std::filesystem::path& folder, std::error_code& e
         partial /= part;
         if (::mkdir(partial.c_str(), 0700) == 0) continue;
         if (errno == EEXIST && fs::is_directory(partial, error)) continue;
-        if (!error) error = std::error_code(errno == EEXIST ? ENOTDIR : errno, std::generic_category());
+        if (!error)
+            error = std::error_code(errno == EEXIST ? ENOTDIR : errno, std::generic_category());
         return false;
     }
     return true;

@@ -10,7 +10,7 @@
 namespace kemo {
 
 class SharedProcessId {
-public:
+  public:
     static constexpr std::size_t kSize = 10;
 
     // The process id stored under `name`, or 0 when there is no such memory.
@@ -24,7 +24,7 @@ public:
     // Removes the name (tests; a client leaves it for the updater).
     static void remove(const std::string& name);
 
-private:
+  private:
     void* mapping_ = nullptr;
     int fd_ = -1;
 };

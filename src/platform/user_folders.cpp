@@ -48,7 +48,8 @@ fs::path desktop_folder() {
         const std::string key = "XDG_DESKTOP_DIR=\"";
         if (!line.starts_with(key) || line.back() != '"') continue;
         std::string value = line.substr(key.size(), line.size() - key.size() - 1);
-        if (value.starts_with("$HOME")) return home_folder() / value.substr(value.size() > 5 ? 6 : 5);
+        if (value.starts_with("$HOME"))
+            return home_folder() / value.substr(value.size() > 5 ? 6 : 5);
         if (!value.empty() && value.front() == '/') return value;
     }
     return home_folder() / "Desktop";

@@ -14,7 +14,6 @@ namespace {
 // A value is written on one line: line breaks would start a new entry.
 bool writable(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
 
-
 std::string lower(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -34,8 +33,8 @@ std::string section_for(const std::string& key) {
 bool is_name(const std::string& text) {
     if (text.empty()) return false;
     for (char c : text) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '_' || c == '-' || c == '.';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
         if (!ok) return false;
     }
     return true;
@@ -47,7 +46,8 @@ UserRegistry UserRegistry::for_current_user() {
     return UserRegistry(client_config_folder() / "registry.ini");
 }
 
-std::optional<std::string> UserRegistry::value(const std::string& key, const std::string& name) const {
+std::optional<std::string> UserRegistry::value(const std::string& key,
+                                               const std::string& name) const {
     try {
         const IniFile ini = IniFile::load(file_);
         if (const IniFile::Entry* entry = ini.find(section_for(key), name)) return entry->value;
@@ -56,7 +56,8 @@ std::optional<std::string> UserRegistry::value(const std::string& key, const std
     return std::nullopt;
 }
 
-bool UserRegistry::set_value(const std::string& key, const std::string& name, const std::string& value) {
+bool UserRegistry::set_value(const std::string& key, const std::string& name,
+                             const std::string& value) {
     const std::string section_name = section_for(key);
     if (!is_name(section_name) || !is_name(name) || !writable(value)) return false;
     // Section order of the file, each with its entries in order.
@@ -64,7 +65,8 @@ bool UserRegistry::set_value(const std::string& key, const std::string& name, co
     try {
         const IniFile existing = IniFile::load(file_);
         for (const IniFile::Entry& e : existing.entries()) {
-            if (sections.empty() || sections.back().first != e.section) sections.push_back({e.section, {}});
+            if (sections.empty() || sections.back().first != e.section)
+                sections.push_back({e.section, {}});
             sections.back().second.emplace_back(e.key, e.value);
         }
     } catch (const IniError&) {
@@ -87,7 +89,8 @@ bool UserRegistry::set_value(const std::string& key, const std::string& name, co
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         for (const auto& [section, entries] : sections) {
             out << "[" << section << "]\n";
-            for (const auto& [entry_name, entry_value] : entries) out << entry_name << " = " << entry_value << "\n";
+            for (const auto& [entry_name, entry_value] : entries)
+                out << entry_name << " = " << entry_value << "\n";
         }
         if (!out.flush()) return false;
     }

@@ -10,7 +10,7 @@
 namespace kemo {
 
 class UserRegistry {
-public:
+  public:
     explicit UserRegistry(std::filesystem::path file) : file_(std::move(file)) {}
     // The registry of this user: client_config_folder()/registry.ini.
     static UserRegistry for_current_user();
@@ -20,7 +20,7 @@ public:
     bool set_value(const std::string& key, const std::string& name, const std::string& value);
     std::optional<std::string> value(const std::string& key, const std::string& name) const;
 
-private:
+  private:
     std::filesystem::path file_;
 };
 

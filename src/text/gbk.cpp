@@ -24,7 +24,7 @@ struct GbkTables {
 };
 
 class Iconv {
-public:
+  public:
     Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1)) {
             throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
@@ -65,7 +65,7 @@ public:
         return in_left == 0;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 

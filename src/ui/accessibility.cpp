@@ -4,10 +4,10 @@
 #include <QAccessibleWidget>
 #include <QPushButton>
 
-#include "ui/main/main_frame.h"
+#include "ui/framework/push_button_accessible.h"
 #include "ui/list/message_list.h"
 #include "ui/list/message_list_accessible.h"
-#include "ui/framework/push_button_accessible.h"
+#include "ui/main/main_frame.h"
 #include "ui/widgets/rich_label.h"
 #include "ui/widgets/rich_label_accessible.h"
 

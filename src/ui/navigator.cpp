@@ -50,9 +50,8 @@ LoginDialog* Navigator::open_relogin(QWidget* owner, const QString& background_i
 }
 
 QWidget* Navigator::open_main_window() {
-    MainFrame* frame = context_.client.get_reference_city() == "长沙"
-                           ? new MainFrameHN(context_)
-                           : new MainFrame(context_);
+    MainFrame* frame = context_.client.get_reference_city() == "长沙" ? new MainFrameHN(context_)
+                                                                      : new MainFrame(context_);
     frame->setWindowTitle(QStringLiteral("Tarvo2016"));
     // 800 x 800 when restored, within the screen and centred; maximised at first.
     place_on_screen(frame, QSize(800, 800));

@@ -17,9 +17,9 @@ class IClient;
 
 // The skin of the moment, which every dialog receives from its opener.
 struct SkinValues {
-    int number = 0;               // the skin package in use (0: the built-in one)
-    std::uint32_t colour = 0;     // the background colour of the main window's "bg"
-    QString background_image;     // "bg%d.png" of the skin, or empty
+    int number = 0;            // the skin package in use (0: the built-in one)
+    std::uint32_t colour = 0;  // the background colour of the main window's "bg"
+    QString background_image;  // "bg%d.png" of the skin, or empty
 };
 
 class WindowContext {

@@ -16,15 +16,15 @@
 #include <string>
 #include <thread>
 
-#include "window_fixture.h"
 #include "clientcomm/cgc_base_client.h"
 #include "db/cppsqlite3_db.h"
 #include "db/local_database.h"
-#include "ui/login/login_dialog.h"
-#include "ui/main/main_frame.h"
 #include "ui/list/message_element.h"
 #include "ui/list/message_list.h"
+#include "ui/login/login_dialog.h"
+#include "ui/main/main_frame.h"
 #include "ui/widgets/rich_label.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
             if (answer && answer->status == 200) ++published;
         }
     });
-    bool arrived = kemo::wait_until([&] { return frame->live_count() >= before + notices; }, 600000);
+    bool arrived =
+        kemo::wait_until([&] { return frame->live_count() >= before + notices; }, 600000);
     publisher.join();
     QTest::qWait(500);
     std::printf("notices_published=%d notices_received=%d rows_alive=%ld\n", published.load(),

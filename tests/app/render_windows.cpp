@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <string>
 
-#include "window_fixture.h"
 #include "dev_server.h"
 #include "server_options.h"
+#include "ui/list/message_list.h"
 #include "ui/login/login_dialog.h"
 #include "ui/main/main_frame.h"
-#include "ui/list/message_list.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -76,12 +76,13 @@ int main(int argc, char** argv) {
         const std::string city = desk.client->current_city();
         for (int i = 0; i < 12; ++i) {
             http.Post("/admin/publish",
-                      httplib::Params{{"account", "demo2"},
-                                      {"type", i % 2 ? "1" : "2"},
-                                      {"city", city},
-                                      {"from", city},
-                                      {"message", city + "发上海 整车 9.6米 第" + std::to_string(i) + "车"},
-                                      {"phone", "1380000" + std::to_string(1000 + i)}});
+                      httplib::Params{
+                          {"account", "demo2"},
+                          {"type", i % 2 ? "1" : "2"},
+                          {"city", city},
+                          {"from", city},
+                          {"message", city + "发上海 整车 9.6米 第" + std::to_string(i) + "车"},
+                          {"phone", "1380000" + std::to_string(1000 + i)}});
         }
         kemo::wait_until([&] { return frame->live_count() >= 12; }, 5000);
         frame->showNormal();

@@ -1,14 +1,14 @@
+#include <gtest/gtest.h>
+
 #include "clientcomm/account_record.h"
 #include "clientcomm/business_rules.h"
 #include "clientcomm/client_settings.h"
-#include "platform/deployment_settings.h"
 #include "clientcomm/cpp_sotp2.h"
 #include "clientcomm/probe_datagram.h"
 #include "clientcomm/resend_list.h"
 #include "info/city_list.h"
+#include "platform/deployment_settings.h"
 #include "text/gbk.h"
-
-#include <gtest/gtest.h>
 
 namespace kemo {
 namespace {
@@ -73,20 +73,21 @@ TEST(SearchScope, FollowsTheUserLevel) {
         const char* searched;
         bool allowed;
     } const cases[] = {
-        {"杭州", "0", "北京,上海", true},      // too short: level 0
-        {"杭州", "10000", "北京", true},       // level 0
-        {"杭州", "200", "杭州", true},         // level 2: only its own city
+        {"杭州", "0", "北京,上海", true},  // too short: level 0
+        {"杭州", "10000", "北京", true},   // level 0
+        {"杭州", "200", "杭州", true},     // level 2: only its own city
         {"杭州", "200", "宁波", false},
         {"杭州", "200", "杭州,宁波", false},
-        {"杭州", "100", "宁波,温州", true},    // level 1: its province
+        {"杭州", "100", "宁波,温州", true},  // level 1: its province
         {"杭州", "100", "宁波,苏州", false},
         {"石家庄", "100", "北京,天津,保定", true},  // 北京 and 天津 count as 河北
-        {"北京", "100", "北京", false},        // ...but not for an account in 北京
+        {"北京", "100", "北京", false},             // ...but not for an account in 北京
         {"杭州", "100", "", false},
-        {"杭州", "300", "杭州", false},        // unknown level
+        {"杭州", "300", "杭州", false},  // unknown level
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(search_scope_allows(account_in(c.city, c.user_type), c.searched, cities), c.allowed)
+        EXPECT_EQ(search_scope_allows(account_in(c.city, c.user_type), c.searched, cities),
+                  c.allowed)
             << c.city << " " << c.user_type << " " << c.searched;
     }
 }
@@ -187,15 +188,15 @@ TEST(ClientSettings, ComeFromTheDeployment) {
     deployment.sotp_port = 18010;
     deployment.probe_port = 16299;
     ClientSettings settings = client_settings_from(deployment);
-    EXPECT_EQ(settings.servers,
-              (std::vector<std::string>{"127.0.0.2", "127.0.0.3", "s1.kemo.test", "s2.kemo.test",
-                                        "s3.kemo.test"}));
+    EXPECT_EQ(settings.servers, (std::vector<std::string>{"127.0.0.2", "127.0.0.3", "s1.kemo.test",
+                                                          "s2.kemo.test", "s3.kemo.test"}));
     EXPECT_EQ(settings.fallback_host, "backup.kemo.test");
     EXPECT_EQ(settings.sotp_port, 18010);
     EXPECT_EQ(settings.probe_port, 16299);
     EXPECT_EQ(settings.cipher_key, deployment.cipher_key);
     EXPECT_EQ(settings.keep_alive_interval, std::chrono::seconds(30));
-    EXPECT_EQ(build_server_list({"127.0.0.1"}, "no pattern", 5), std::vector<std::string>{"127.0.0.1"});
+    EXPECT_EQ(build_server_list({"127.0.0.1"}, "no pattern", 5),
+              std::vector<std::string>{"127.0.0.1"});
 }
 
 }  // namespace

@@ -1,18 +1,17 @@
-#include "clientcomm/cgc_base_client.h"
-#include "clientcomm/cgc_client_handler.h"
-#include "clientcomm/probe_datagram.h"
-#include "clientcomm/response.h"
-#include "fake_sotp_server.h"
-
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <thread>
+
+#include "clientcomm/cgc_base_client.h"
+#include "clientcomm/cgc_client_handler.h"
+#include "clientcomm/probe_datagram.h"
+#include "clientcomm/response.h"
+#include "fake_sotp_server.h"
 
 namespace kemo {
 namespace {
@@ -31,14 +30,15 @@ struct Seen {
 };
 
 class RecordingHandler : public CgcClientHandler {
-public:
+  public:
     void on_message(const IResponse& m) override {
         std::lock_guard lock(mutex_);
         seen_.push_back({m.get_sign(), m.get_result(), m.is_open(), m.get_string("Message")});
         cv_.notify_all();
     }
     // Waits until a message the predicate accepts was seen.
-    bool wait_for(const std::function<bool(const Seen&)>& match, std::chrono::milliseconds timeout = 5s) {
+    bool wait_for(const std::function<bool(const Seen&)>& match,
+                  std::chrono::milliseconds timeout = 5s) {
         std::unique_lock lock(mutex_);
         return cv_.wait_for(lock, timeout, [&] {
             for (const Seen& s : seen_) {
@@ -56,20 +56,20 @@ public:
         seen_.clear();
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable cv_;
     std::vector<Seen> seen_;
 };
 
 class ManualClock : public TickClock {
-public:
+  public:
     std::uint32_t now_ms() const override { return now.load(); }
     std::atomic<std::uint32_t> now{1000};
 };
 
 class ClientTest : public ::testing::Test {
-protected:
+  protected:
     ClientSettings settings() {
         ClientSettings s;
         s.sotp_port = server.port();
@@ -335,14 +335,14 @@ TEST_F(ClientTest, ActiveRefusedWithMinus103DropsTheSession) {
     make_client(s);
     connect();
     const std::string sid = client->get_session_id();
-    auto active = server.wait_for([](const ReceivedMessage& m) {
-        return m.parsed->method() == SotpMethod::Active;
-    });
+    auto active = server.wait_for(
+        [](const ReceivedMessage& m) { return m.parsed->method() == SotpMethod::Active; });
     ASSERT_TRUE(active);
     EXPECT_EQ(active->parsed->session_id(), sid);
     server.send("ACTIVE SOTP/2.0 -103\nCid: 2\nSid: \n");
     ASSERT_TRUE(handler.wait_for([](const Seen& s) { return s.result == -103; }));
-    for (int i = 0; i < 100 && !client->get_session_id().empty(); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 100 && !client->get_session_id().empty(); ++i)
+        std::this_thread::sleep_for(10ms);
     EXPECT_EQ(client->get_session_id(), "");
     // Calls go on in the session-less form on the same connection.
     ASSERT_TRUE(client->GetInfoPhone(3));
@@ -356,24 +356,23 @@ TEST_F(ClientTest, AHostileFrameLengthEndsTheConnection) {
     connect();
     server.send_raw(std::string("\x02\x00\x01\xFF\xFF\xFF\x7F", 7));
     // The client gives the connection up and comes back on a new one.
-    auto reopened = server.wait_for([](const ReceivedMessage& m) {
-        return m.parsed->is_open() && m.connection == 2;
-    });
+    auto reopened = server.wait_for(
+        [](const ReceivedMessage& m) { return m.parsed->is_open() && m.connection == 2; });
     EXPECT_TRUE(reopened);
 }
 
 TEST_F(ClientTest, UndecipherablePayloadEndsTheConnectionButBadFramesAreSkipped) {
     connect();
-    std::string bad_end = std::string("\x02\x00\x01\x10\x00\x00\x00", 7) + std::string(16, 'x') + "\x04";
+    std::string bad_end =
+        std::string("\x02\x00\x01\x10\x00\x00\x00", 7) + std::string(16, 'x') + "\x04";
     server.send_raw("1234567" + bad_end);  // a wrong start and a wrong end: both skipped
     server.send("CALL SOTP/2.0 0\nCid: 0\nSign: 10\n" + pv("Message", "string", "仍然收到"));
     ASSERT_TRUE(handler.wait_for([](const Seen& s) { return s.message == "仍然收到"; }));
     EXPECT_EQ(server.connections(), 1);
 
     server.send_raw(std::string("\x02\x00\x01\x10\x00\x00\x00", 7) + std::string(16, 'x') + "\x03");
-    auto reopened = server.wait_for([](const ReceivedMessage& m) {
-        return m.parsed->is_open() && m.connection == 2;
-    });
+    auto reopened = server.wait_for(
+        [](const ReceivedMessage& m) { return m.parsed->is_open() && m.connection == 2; });
     EXPECT_TRUE(reopened);
 }
 

@@ -69,7 +69,8 @@ class ProbeResponder {
             char buffer[64];
             sockaddr_in sender{};
             socklen_t size = sizeof sender;
-            ssize_t n = recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender), &size);
+            ssize_t n = recvfrom(fd_, buffer, sizeof buffer, 0,
+                                 reinterpret_cast<sockaddr*>(&sender), &size);
             if (n <= 0) continue;
             ++probes;
             {
@@ -79,7 +80,8 @@ class ProbeResponder {
             auto tick = probe_tick(std::string_view(buffer, std::size_t(n)));
             if (!tick || !answering) continue;
             auto answer = make_probe_answer(*tick);
-            sendto(fd_, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&sender), size);
+            sendto(fd_, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&sender),
+                   size);
         }
     }
     int fd_ = -1;
@@ -198,7 +200,8 @@ TEST(ConnectionRecovery, StopAndStartDuringAConnectPassStillConnects) {
     responder.answering = true;
     ASSERT_TRUE(server.wait_for([](const ReceivedMessage& m) { return m.parsed->is_open(); }, 5s))
         << "the start after the stop was lost";
-    EXPECT_TRUE(eventually([&] { return client.connection_state() == ConnectionState::Connected; }));
+    EXPECT_TRUE(
+        eventually([&] { return client.connection_state() == ConnectionState::Connected; }));
     EXPECT_EQ(client.current_server(), "127.0.0.1");
 }
 
@@ -242,7 +245,8 @@ TEST(ConnectionRecovery, DestroyingTheClientDuringASlowLookUpSweepDoesNotWait) {
         s.probing = true;
         s.probe_port = 1;
         for (int i = 1; i <= 25; ++i) s.servers.push_back("s" + std::to_string(i) + ".example.net");
-        s.resolver = [&, c](const std::string&, const CancelCheck& cancelled) -> std::optional<std::uint32_t> {
+        s.resolver = [&, c](const std::string&,
+                            const CancelCheck& cancelled) -> std::optional<std::uint32_t> {
             ++lookups;
             const auto until = Clock::now() + 400ms;
             while (Clock::now() < until) {

@@ -1,10 +1,11 @@
 #include "clientcomm/crypter.h"
-#include "clientcomm/md5.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+
+#include "clientcomm/md5.h"
 
 namespace kemo {
 namespace {
@@ -21,10 +22,10 @@ TEST(TeaBlock, MatchesPublishedVectors) {
     } const vectors[] = {
         {key_of(0, 0, 0, 0), 0x00000000, 0x00000000, 0x41ea3a0a, 0x94baa940},
         {key_of(0, 0, 0, 0), 0x01020304, 0x05060708, 0x6a2f9cf3, 0xfccf3c55},
-        {key_of(0x01234567, 0x12345678, 0x23456789, 0x3456789a), 0x00000000, 0x00000000,
-         0x34e943b0, 0x900f5dcb},
-        {key_of(0x01234567, 0x12345678, 0x23456789, 0x3456789a), 0x01020304, 0x05060708,
-         0x773dc179, 0x878a81c0},
+        {key_of(0x01234567, 0x12345678, 0x23456789, 0x3456789a), 0x00000000, 0x00000000, 0x34e943b0,
+         0x900f5dcb},
+        {key_of(0x01234567, 0x12345678, 0x23456789, 0x3456789a), 0x01020304, 0x05060708, 0x773dc179,
+         0x878a81c0},
     };
     for (const auto& v : vectors) {
         std::uint32_t y = v.y, z = v.z;

@@ -75,7 +75,8 @@ void FakeSotpServer::serve(int fd, int connection) {
                     std::lock_guard lock(mutex_);
                     sid = "sid" + std::to_string(next_sid_++);
                 }
-                std::string answer = seal_frame(crypter_, "OPEN SOTP/2.0 0\nCid: 1\nSid: " + sid + "\n");
+                std::string answer =
+                    seal_frame(crypter_, "OPEN SOTP/2.0 0\nCid: 1\nSid: " + sid + "\n");
                 ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
             }
             {
@@ -106,7 +107,9 @@ std::optional<ReceivedMessage> FakeSotpServer::wait_for(
 std::optional<ReceivedMessage> FakeSotpServer::wait_for_api(const std::string& api,
                                                             std::chrono::milliseconds timeout) {
     return wait_for(
-        [&](const ReceivedMessage& m) { return m.text.find("\nApi: " + api + "\n") != std::string::npos; },
+        [&](const ReceivedMessage& m) {
+            return m.text.find("\nApi: " + api + "\n") != std::string::npos;
+        },
         timeout);
 }
 
@@ -122,7 +125,8 @@ bool FakeSotpServer::send_raw(const std::string& bytes) {
         if (fds_.empty()) return false;
         fd = fds_.back();
     }
-    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
 }
 
 bool FakeSotpServer::send(const std::string& text) {

@@ -26,7 +26,7 @@ struct ReceivedMessage {
 };
 
 class FakeSotpServer {
-public:
+  public:
     // Answers every OPEN with a fresh Sid unless told otherwise.
     FakeSotpServer();
     ~FakeSotpServer();
@@ -39,8 +39,8 @@ public:
     std::optional<ReceivedMessage> wait_for(
         const std::function<bool(const ReceivedMessage&)>& match,
         std::chrono::milliseconds timeout = std::chrono::seconds(5));
-    std::optional<ReceivedMessage> wait_for_api(const std::string& api,
-                                                std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    std::optional<ReceivedMessage> wait_for_api(
+        const std::string& api, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Whether no message but keep-alives arrives within `window` (consumes what came).
     bool quiet_for(std::chrono::milliseconds window);
 
@@ -52,7 +52,7 @@ public:
     void drop_connections();
     int connections() const;
 
-private:
+  private:
     void accept_loop();
     void serve(int fd, int connection);
 

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "clientcomm/crypter.h"
 #include "clientcomm/sotp_frame.h"
-
-#include <gtest/gtest.h>
 
 namespace kemo {
 namespace {
@@ -10,7 +10,9 @@ using Event = FrameReader::Event;
 
 TEST(Frame, LayoutOfAFrame) {
     std::string frame = encode_frame("abc");
-    EXPECT_EQ(frame, std::string("\x02\x00\x01\x03\x00\x00\x00" "abc\x03", 11));
+    EXPECT_EQ(frame, std::string("\x02\x00\x01\x03\x00\x00\x00"
+                                 "abc\x03",
+                                 11));
     CCrypter crypter;
     std::string sealed = seal_frame(crypter, "OPEN SOTP/2.0\nCid: 1\nApp: Logistics\n");
     ASSERT_EQ(sealed.size(), 7u + 48u + 1u);

@@ -1,11 +1,11 @@
-#include "clientcomm/cgc_parameter.h"
-#include "clientcomm/cgc_parameter_map.h"
-#include "clientcomm/decimal.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <limits>
+
+#include "clientcomm/cgc_parameter.h"
+#include "clientcomm/cgc_parameter_map.h"
+#include "clientcomm/decimal.h"
 
 namespace kemo {
 namespace {
@@ -136,8 +136,8 @@ TEST(ParameterMap, OrdersByUnsignedBytesAndKeepsInsertionOrderForEqualNames) {
     map.add(cgcParameter("a", 5));
     std::vector<std::pair<std::string, int>> order;
     for (const auto& p : map.items()) order.emplace_back(p.name(), p.as_int());
-    const std::vector<std::pair<std::string, int>> expected = {
-        {"A", 1}, {"A", 2}, {"AB", 3}, {"B", 1}, {"a", 5}, {"\xC3\xA9", 4}};
+    const std::vector<std::pair<std::string, int>> expected = {{"A", 1}, {"A", 2}, {"AB", 3},
+                                                               {"B", 1}, {"a", 5}, {"\xC3\xA9", 4}};
     EXPECT_EQ(order, expected);
     ASSERT_TRUE(map.find_first("A"));
     EXPECT_EQ(map.find_first("A")->as_int(), 1);
@@ -160,8 +160,8 @@ TEST(ParameterMap, AddAllMatchesSingleAdds) {
         return v;
     };
     EXPECT_EQ(values(in_bulk), values(one_by_one));
-    const std::vector<std::pair<std::string, int>> expected = {
-        {"A", 2}, {"A", 3}, {"A", 6}, {"B", 1}, {"B", 5}, {"C", 4}};
+    const std::vector<std::pair<std::string, int>> expected = {{"A", 2}, {"A", 3}, {"A", 6},
+                                                               {"B", 1}, {"B", 5}, {"C", 4}};
     EXPECT_EQ(values(in_bulk), expected);
 }
 

@@ -1,11 +1,11 @@
-#include "clientcomm/cpp_sotp2.h"
-#include "clientcomm/sotp_call_table2.h"
-#include "text/gbk.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <thread>
+
+#include "clientcomm/cpp_sotp2.h"
+#include "clientcomm/sotp_call_table2.h"
+#include "text/gbk.h"
 
 namespace kemo {
 namespace {
@@ -35,8 +35,10 @@ TEST(SotpBuild, CallInBothFormsWithBlocksInNameOrder) {
     EXPECT_EQ(table.build_call("CityChange", 3, 4),
               "CALL SOTP/2.0\nApp: Logistics\nUa: ;pwd=;enc=\nCid: 3\nSign: 4\nApi: CityChange\n"
               "Pv: A;pt=int;pl=2\n-5\n"
-              "Pv: A;pt=string;pl=4\n" + gbk("第二") + "\n"
-              "Pv: B;pt=string;pl=1\nx\n");
+              "Pv: A;pt=string;pl=4\n" +
+                  gbk("第二") +
+                  "\n"
+                  "Pv: B;pt=string;pl=1\nx\n");
     EXPECT_EQ(table.parameter_count(), 0u);  // building consumed the parameters
 
     table.set_session_id("abc");
@@ -159,9 +161,9 @@ TEST(SotpParse, RejectsWhatIsNotAMessage) {
     const char* rejected[] = {
         "",
         "CALL SOTP/1.0 0\n",
-        "call SOTP/2.0 0\n",         // keywords are case-sensitive
+        "call SOTP/2.0 0\n",  // keywords are case-sensitive
         "HELLO SOTP/2.0 0\n",
-        "CALL SOTP/2.0 0",           // no LF after the version
+        "CALL SOTP/2.0 0",  // no LF after the version
     };
     for (const char* text : rejected) EXPECT_FALSE(m.parse(text)) << text;
     // A NUL ends the text before the version.
@@ -170,16 +172,19 @@ TEST(SotpParse, RejectsWhatIsNotAMessage) {
 
 TEST(SotpParse, HeaderLinesAndParameterBlocks) {
     CPPSotp2 m;
-    const std::string text = "CALL SOTP/2.0 0\nCid: 12\nSign: 2\n"
-                             "Pv: Message;pt=string;pl=9\n" + gbk("货源\n车源") + "\n"
-                             "Pv: LineNum;pt=int;pl=2\n29\n"
-                             "Pv: A;pt=string;pl=1\n1\n"
-                             "Pv: A;pt=string;pl=1\n2\n"
-                             "  Sign: 10\n"
-                             "Api: ignored\n"
-                             "Pv: broken line without markers\n"
-                             "Pv: NoLength;pt=int\n"
-                             "Pv: Flag;pt=boolean;pl=4\ntrue\n";
+    const std::string text =
+        "CALL SOTP/2.0 0\nCid: 12\nSign: 2\n"
+        "Pv: Message;pt=string;pl=9\n" +
+        gbk("货源\n车源") +
+        "\n"
+        "Pv: LineNum;pt=int;pl=2\n29\n"
+        "Pv: A;pt=string;pl=1\n1\n"
+        "Pv: A;pt=string;pl=1\n2\n"
+        "  Sign: 10\n"
+        "Api: ignored\n"
+        "Pv: broken line without markers\n"
+        "Pv: NoLength;pt=int\n"
+        "Pv: Flag;pt=boolean;pl=4\ntrue\n";
     ASSERT_TRUE(m.parse(text));
     EXPECT_EQ(m.get_sign(), 10);  // a later Sign line overwrites
     EXPECT_EQ(m.get_string("Message"), "货源\n车源");

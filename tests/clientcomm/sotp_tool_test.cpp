@@ -1,9 +1,10 @@
-#include "clientcomm/crypter.h"
-#include "clientcomm/sotp_frame.h"
 #include "sotp_tool.h"
-#include "text/gbk.h"
 
 #include <gtest/gtest.h>
+
+#include "clientcomm/crypter.h"
+#include "clientcomm/sotp_frame.h"
+#include "text/gbk.h"
 
 namespace kemo::sotp_tool {
 namespace {

@@ -26,16 +26,17 @@ ClientSettings local_client(std::uint16_t port) {
 
 // Counts the notice lines kemo-cli printed so far.
 class SharedOutput : public std::stringbuf {
-public:
+  public:
     int lines_with(const std::string& text) {
         std::lock_guard lock(mutex_);
         int count = 0;
         std::istringstream in(str());
-        for (std::string line; std::getline(in, line);) count += line.find(text) != std::string::npos;
+        for (std::string line; std::getline(in, line);)
+            count += line.find(text) != std::string::npos;
         return count;
     }
 
-protected:
+  protected:
     int sync() override { return 0; }
     std::streamsize xsputn(const char* s, std::streamsize n) override {
         std::lock_guard lock(mutex_);
@@ -46,7 +47,7 @@ protected:
         return std::stringbuf::overflow(c);
     }
 
-private:
+  private:
     std::recursive_mutex mutex_;  // the base's xsputn calls overflow
 };
 
@@ -80,7 +81,8 @@ TEST(ClientAgainstServer, FollowingGoesOnAfterTheServerRestarts) {
     auto publish = [](TestServer& s, const std::string& message) {
         ASSERT_TRUE(s.info().publish_as("demo2", 1, "苏州", "苏州", message, "13700000000"));
     };
-    ASSERT_TRUE(wait_until([&] { return client.current_city() == "苏州" && client.is_logged_in(); }));
+    ASSERT_TRUE(
+        wait_until([&] { return client.current_city() == "苏州" && client.is_logged_in(); }));
     std::this_thread::sleep_for(200ms);  // the city change has reached the server
     publish(*server, "重启之前的货源");
     ASSERT_TRUE(wait_until([&] { return buffer.lines_with("重启之前的货源") == 1; }));

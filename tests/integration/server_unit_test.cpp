@@ -5,7 +5,6 @@
 
 #include <set>
 
-#include "server_accounts.h"
 #include "clientcomm/cpp_sotp2.h"
 #include "info/city_list.h"
 #include "message_writer.h"
@@ -14,6 +13,7 @@
 #include "notice_store.h"
 #include "password_hash.h"
 #include "request_header.h"
+#include "server_accounts.h"
 #include "server_options.h"
 #include "text/gbk.h"
 

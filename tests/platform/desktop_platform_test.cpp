@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class TempFolder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/kemo_platform_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -106,7 +106,8 @@ TEST(ProcessControl, OnlyARunningProcessOfOurProgramCounts) {
     const std::string our_name = program_path().filename().string();
     EXPECT_TRUE(is_own_program(static_cast<std::uint32_t>(child), our_name));
     EXPECT_FALSE(is_own_program(static_cast<std::uint32_t>(child), "kemo-client"));
-    EXPECT_FALSE(is_own_program(static_cast<std::uint32_t>(getpid()), our_name));  // never ourselves
+    EXPECT_FALSE(
+        is_own_program(static_cast<std::uint32_t>(getpid()), our_name));  // never ourselves
     EXPECT_FALSE(is_own_program(0, our_name));
     EXPECT_FALSE(is_own_program(1, our_name));
     EXPECT_TRUE(end_process(static_cast<std::uint32_t>(child)));
@@ -138,7 +139,8 @@ TEST_F(TempFolder, DesktopLauncherPointsAtTheProgram) {
     std::ifstream in(desktop / "Tarvo.desktop");
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_NE(text.str().find("Exec=\"" + program.string() + "\"\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("Exec=\"" + program.string() + "\"\n"), std::string::npos)
+        << text.str();
     EXPECT_NE(text.str().find("Path=" + program.parent_path().string() + "\n"), std::string::npos);
     EXPECT_EQ(fs::status(desktop / "Tarvo.desktop").permissions() & fs::perms::owner_exec,
               fs::perms::owner_exec);
@@ -156,8 +158,10 @@ TEST_F(TempFolder, FoldersFollowTheXdgVariables) {
     EXPECT_EQ(client_data_folder(), folder / "data" / "KemoClient");
     setenv("XDG_DATA_HOME", "relative/ignored", 1);
     EXPECT_EQ(application_data_folder().filename(), "share");
-    if (saved_data) setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (saved_data)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

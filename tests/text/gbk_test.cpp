@@ -31,7 +31,10 @@ TEST(Gbk, ReportsCharactersGbkLacks) {
 }
 
 TEST(Gbk, ReportsInvalidUtf8) {
-    Conversion gbk = utf8_to_gbk(std::string("a\xFF" "b\xE4\xB8", 5));
+    Conversion gbk =
+        utf8_to_gbk(std::string("a\xFF"
+                                "b\xE4\xB8",
+                                5));
     EXPECT_EQ(gbk.failures, 2u);
     EXPECT_EQ(gbk.text, "a?b?");
 }

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "text/ellipsize.h"
 #include "text/split_keywords.h"
-
-#include <gtest/gtest.h>
 
 namespace kemo {
 namespace {

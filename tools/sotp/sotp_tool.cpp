@@ -84,7 +84,8 @@ Outcome encode(std::string_view message_utf8, bool hex_output) {
 Outcome decode(std::string_view input, bool hex_input) {
     std::string bytes;
     if (hex_input) {
-        if (!hex_to_bytes(input, bytes)) return {kMalformed, "", "the input is not hexadecimal text"};
+        if (!hex_to_bytes(input, bytes))
+            return {kMalformed, "", "the input is not hexadecimal text"};
         input = bytes;
     }
     Outcome outcome;

@@ -4,8 +4,8 @@
 
 #include "ui/accessibility.h"
 #include "ui/list/message_list.h"
-#include "ui/widgets/rich_label.h"
 #include "ui/widgets/rich_button.h"
+#include "ui/widgets/rich_label.h"
 
 namespace kemo {
 

@@ -16,7 +16,8 @@ QRect fitted_geometry(QSize wanted, const QRect& available) {
 }
 
 void place_on_screen(QWidget* window, QSize wanted) {
-    QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen =
+        window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) {
         window->resize(wanted);
         return;

@@ -200,8 +200,8 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
     bool delayed_destroy_ = true;
     int wheel_rest_ = 0;
     // Rows drawn at the last paint with their rectangles, top to bottom.
-    std::vector<std::pair<int, QRect>> painted_;  // array index and rectangle
-    int hover_index_ = -1;                        // row whose link is under the pointer
+    std::vector<std::pair<int, QRect>> painted_;            // array index and rectangle
+    int hover_index_ = -1;                                  // row whose link is under the pointer
     std::vector<const CMessageElementUI*> announced_rows_;  // rows screen readers were told of
 
     RowReclaimer reclaimer_;

@@ -17,12 +17,12 @@
 #include "clientcomm/sotp_vocabulary.h"
 #include "db/account_store.h"
 #include "db/cppsqlite3_exception.h"
-#include "ui/login/agreement_dialog.h"
 #include "ui/framework/app_event.h"
-#include "ui/window_context.h"
 #include "ui/framework/prompter.h"
-#include "ui/widgets/rich_label.h"
 #include "ui/framework/skin_loader.h"
+#include "ui/login/agreement_dialog.h"
+#include "ui/widgets/rich_label.h"
+#include "ui/window_context.h"
 
 namespace kemo {
 namespace {
@@ -207,14 +207,16 @@ void LoginDialog::declare_controls() {
         set_check(QStringLiteral("agreementchk"), !is_checked(QStringLiteral("agreementchk")));
     });
     controls_.on(QStringLiteral("showipbtn"), [this] {
-        if (QWidget* panel = control(QStringLiteral("ippanel"))) panel->setVisible(panel->isHidden());
+        if (QWidget* panel = control(QStringLiteral("ippanel")))
+            panel->setVisible(panel->isHidden());
     });
     controls_.on(QStringLiteral("agreementbtn"), [this] {
         auto* agreement = new AgreementDialog(this);
         agreement->show();
     });
     controls_.on(QStringLiteral("loginbtn"), [this] {
-        if (QWidget* button = control(QStringLiteral("loginbtn")); button == nullptr || button->isEnabled()) {
+        if (QWidget* button = control(QStringLiteral("loginbtn"));
+            button == nullptr || button->isEnabled()) {
             login();
         }
     });

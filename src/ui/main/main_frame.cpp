@@ -37,7 +37,8 @@ QString search_counter_text(int count) {
 }  // namespace
 
 MainFrame::MainFrame(WindowContext& context, QWidget* parent)
-    : MainFrame(context, parent, MainFrameProfile::for_account(context.client.get_reference_city())) {}
+    : MainFrame(context, parent,
+                MainFrameProfile::for_account(context.client.get_reference_city())) {}
 
 MainFrame::MainFrame(WindowContext& context, QWidget* parent, Alternate)
     : MainFrame(context, parent, MainFrameProfile::alternate_layout()) {}
@@ -62,14 +63,16 @@ void MainFrame::build() {
     if (root_ != nullptr) box->addWidget(root_);
 
     master_ = find_control<CMessageListUI>(root_, QStringLiteral("Master"));
-    if (!profile_.alternate) search_ = find_control<CMessageListUI>(root_, QStringLiteral("Search"));
+    if (!profile_.alternate)
+        search_ = find_control<CMessageListUI>(root_, QStringLiteral("Search"));
     if (master_ != nullptr) {
         live_feed_ = new ListFeed(*master_, live_pages(context_.client), this);
         // The alternate layout's "Master" shows search results too, and asks for its
         // pages as the live list does.
         if (profile_.alternate) search_feed_ = live_feed_;
     }
-    if (search_ != nullptr) search_feed_ = new ListFeed(*search_, search_pages(context_.client), this);
+    if (search_ != nullptr)
+        search_feed_ = new ListFeed(*search_, search_pages(context_.client), this);
     for (CMessageListUI* list : {master_, search_}) {
         if (list == nullptr) continue;
         // Blocked publishers are blocked in every list, and a change shows at once.

@@ -52,7 +52,9 @@ class MainFrame : public QWidget {
     int search_count() const { return search_count_; }
     CountScaling count_scaling() const { return scaling_; }
     // The service's last notice (title, content), kept for the popup.
-    std::pair<std::string, std::string> service_notice() const { return messages_.service_notice(); }
+    std::pair<std::string, std::string> service_notice() const {
+        return messages_.service_notice();
+    }
     // The re-login window while it is open.
     LoginDialog* relogin_window() const;
 
@@ -112,7 +114,7 @@ class MainFrame : public QWidget {
     CMessageListUI* master_ = nullptr;
     CMessageListUI* search_ = nullptr;  // null in the alternate layout
     ListFeed* live_feed_ = nullptr;
-    ListFeed* search_feed_ = nullptr;   // feeds "Master" in the alternate layout's search mode
+    ListFeed* search_feed_ = nullptr;  // feeds "Master" in the alternate layout's search mode
     CityTree* tree_ = nullptr;
     AppEventDispatcher* dispatcher_ = nullptr;
     ControlRoutes controls_;

@@ -39,7 +39,8 @@ void MainFrame::declare_controls() {
     controls_.on(QStringLiteral("maxbtn"), [this] { showMaximized(); });
     controls_.on(QStringLiteral("restorebtn"), [this] { showNormal(); });
     controls_.on(QStringLiteral("leftvisiblebtn"), [this] { toggle_panel("leftpanel"); });
-    controls_.on(QStringLiteral("encryptbtn"), [this] { toggle_telephones(QStringLiteral("encryptbtn")); });
+    controls_.on(QStringLiteral("encryptbtn"),
+                 [this] { toggle_telephones(QStringLiteral("encryptbtn")); });
     if (profile_.alternate) {
         controls_.on(QStringLiteral("hiddenbtn"), [this] { toggle_panel("citypanel"); });
         controls_.on(QStringLiteral("bigbtn"), [this] { change_font_size(+2); });
@@ -64,9 +65,12 @@ void MainFrame::declare_controls() {
 }
 
 void MainFrame::declare_menu_items() {
-    menu_items_.on(QStringLiteral("menu_allmsg"), [this] { change_type(0, QStringLiteral("即时信息")); });
-    menu_items_.on(QStringLiteral("menu_goodmsg"), [this] { change_type(1, QStringLiteral("即时货源")); });
-    menu_items_.on(QStringLiteral("menu_carmsg"), [this] { change_type(2, QStringLiteral("即时车源")); });
+    menu_items_.on(QStringLiteral("menu_allmsg"),
+                   [this] { change_type(0, QStringLiteral("即时信息")); });
+    menu_items_.on(QStringLiteral("menu_goodmsg"),
+                   [this] { change_type(1, QStringLiteral("即时货源")); });
+    menu_items_.on(QStringLiteral("menu_carmsg"),
+                   [this] { change_type(2, QStringLiteral("即时车源")); });
     menu_items_.on(QStringLiteral("menu_title_exit"), [this] {
         context_.client.stop();
         close();
@@ -85,7 +89,8 @@ void MainFrame::show_type_menu() {
         QAction* action = menu.addAction(QString::fromUtf8(text));
         const QString item_name = QString::fromLatin1(item);
         action->setObjectName(item_name);
-        connect(action, &QAction::triggered, this, [this, item_name] { menu_items_.run(item_name); });
+        connect(action, &QAction::triggered, this,
+                [this, item_name] { menu_items_.run(item_name); });
     }
     if (QWidget* button = control(QStringLiteral("realbtn"))) {
         menu.exec(button->mapToGlobal(QPoint(0, button->height())));

@@ -5,8 +5,8 @@
 // that must happen on the dispatch thread itself: stopping the session after a refused
 // automatic login, and asking again for the city and the search after a successful one.
 
-#include <QPointer>
 #include <QObject>
+#include <QPointer>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -35,7 +35,7 @@ class MainFrameMessages : public CgcClientHandler {
     void set_search_panel_visible(bool visible) { search_panel_visible_ = visible; }
 
     // What the window keeps of the server's texts.
-    std::string server_message() const;                       // of a refused login (-1)
+    std::string server_message() const;                          // of a refused login (-1)
     std::pair<std::string, std::string> service_notice() const;  // title and content
 
     void on_message(const IResponse& message) override;

@@ -12,13 +12,13 @@ struct MainFrameProfile {
     // MainFrameHN: "Master" doubles as the search list (with a search mode), and the
     // window has no background, title, user name, search panel or city buttons of its own.
     bool alternate = false;
-    QString window_name;     // "MainFrame" or "MainFrameHN"
-    QString layout;          // the layout file
-    QString tree;            // the city and application tree
-    QString live_counter;    // the label of the live count
-    QString city_label;      // the label of the current city
-    QString search_counter;  // the label of the search count
-    QString settings_panel;  // the panel that takes the display settings' panel colour
+    QString window_name;              // "MainFrame" or "MainFrameHN"
+    QString layout;                   // the layout file
+    QString tree;                     // the city and application tree
+    QString live_counter;             // the label of the live count
+    QString city_label;               // the label of the current city
+    QString search_counter;           // the label of the search count
+    QString settings_panel;           // the panel that takes the display settings' panel colour
     bool scaled_live_counter = true;  // the live count follows the count scaling
     bool local_buttons = false;       // "localmsgbtn" and "localsendbtn" (扬州's layout)
 

@@ -7,12 +7,12 @@
 #include <thread>
 
 #include "ui/framework/app_event.h"
+#include "ui/framework/skin_loader.h"
+#include "ui/framework/window_placement.h"
 #include "ui/list/message_element.h"
 #include "ui/list/message_list.h"
 #include "ui/widgets/rich_button.h"
 #include "ui/widgets/rich_label.h"
-#include "ui/framework/window_placement.h"
-#include "ui/framework/skin_loader.h"
 
 using namespace kemo;
 
@@ -147,12 +147,12 @@ class FrameworkTest : public QObject {
         QTest::addColumn<QRect>("available");
         QTest::addColumn<QRect>("placed");
         // A panel on the left and one at the top: the area does not start at 0,0.
-        QTest::newRow("fits, centred") << QSize(800, 800) << QRect(60, 30, 1540, 870)
-                                       << QRect(430, 65, 800, 800);
+        QTest::newRow("fits, centred")
+            << QSize(800, 800) << QRect(60, 30, 1540, 870) << QRect(430, 65, 800, 800);
         QTest::newRow("too tall") << QSize(800, 1200) << QRect(0, 0, 1600, 860)
                                   << QRect(400, 0, 800, 860);
-        QTest::newRow("too wide and tall") << QSize(2400, 1600) << QRect(0, 24, 1280, 776)
-                                           << QRect(0, 24, 1280, 776);
+        QTest::newRow("too wide and tall")
+            << QSize(2400, 1600) << QRect(0, 24, 1280, 776) << QRect(0, 24, 1280, 776);
     }
     void windows_fit_the_available_screen_area() {
         QFETCH(QSize, wanted);

@@ -51,7 +51,8 @@ class LoginWindowTest : public WindowTestBase {
         QVERIFY(dialog.is_checked("agreementchk"));
         auto* save = qobject_cast<CRichLabel*>(dialog.control("savepwdchk"));
         QCOMPARE(save->text(), unchecked_text("记住我的帐号"));
-        QCOMPARE(qobject_cast<CRichLabel*>(dialog.control("loginbtn"))->text(), test::kIdleLoginCaption);
+        QCOMPARE(qobject_cast<CRichLabel*>(dialog.control("loginbtn"))->text(),
+                 test::kIdleLoginCaption);
         // How the window looks, for a person to check.
         QVERIFY(
             dialog.grab().toImage().save(QStringLiteral(KEMO_ARTEFACT_DIR "/login_window.png")));
@@ -228,7 +229,8 @@ class LoginWindowTest : public WindowTestBase {
             QCOMPARE(qobject_cast<QLineEdit*>(dialog.control("pwdedit"))->text(),
                      QString("demo123"));
             QVERIFY(dialog.is_checked("savepwdchk") && dialog.is_checked("autologinchk"));
-            QCOMPARE(qobject_cast<CRichLabel*>(dialog.control("loginbtn"))->text(), test::kIdleLoginCaption);
+            QCOMPARE(qobject_cast<CRichLabel*>(dialog.control("loginbtn"))->text(),
+                     test::kIdleLoginCaption);
             QVERIFY(wait_until([&] { return dialog.opened_main_window() != nullptr; }));
             frame = main_window_of(dialog);
             QVERIFY(label_text(frame, "MainTitle").contains(QStringLiteral("车队一号")));
@@ -268,7 +270,8 @@ class LoginWindowTest : public WindowTestBase {
         fake.send("CALL SOTP/2.0 5\nCid: 2\nSign: 1\n");
         QVERIFY(wait_until([&] { return !prompter_.shown.empty(); }));
         QCOMPARE(prompter_.shown[0].caption, QStringLiteral("提示"));
-        QCOMPARE(prompter_.shown[0].text, QStringLiteral("登录失败（错误代码：5），请稍后重新登录。"));
+        QCOMPARE(prompter_.shown[0].text,
+                 QStringLiteral("登录失败（错误代码：5），请稍后重新登录。"));
         auto* button = qobject_cast<CRichLabel*>(dialog.control("loginbtn"));
         QVERIFY(button->isEnabled());
         QCOMPARE(button->text(), test::kIdleLoginCaption);

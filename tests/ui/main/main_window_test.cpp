@@ -302,8 +302,10 @@ class MainWindowTest : public WindowTestBase {
     void live_stream_resumes_after_a_reconnection_data() {
         QTest::addColumn<QString>("account");
         QTest::addColumn<QString>("city");
-        QTest::newRow("MainFrame") << "demo" << "杭州";
-        QTest::newRow("MainFrameHN") << "changsha" << "长沙";
+        QTest::newRow("MainFrame") << "demo"
+                                   << "杭州";
+        QTest::newRow("MainFrameHN") << "changsha"
+                                     << "长沙";
     }
 
     void live_stream_resumes_after_a_reconnection() {
@@ -362,10 +364,14 @@ class MainWindowTest : public WindowTestBase {
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("message");
-        QTest::newRow("-1 without text") << -1 << "错误" << "服务器错误！";
-        QTest::newRow("10") << 10 << "提示" << "此帐号已登录！";
-        QTest::newRow("12") << 12 << "提示" << "您登录的用户已被锁定！";
-        QTest::newRow("unlisted 5") << 5 << "提示" << "自动登录失败（错误代码：5），请重新登录。";
+        QTest::newRow("-1 without text") << -1 << "错误"
+                                         << "服务器错误！";
+        QTest::newRow("10") << 10 << "提示"
+                            << "此帐号已登录！";
+        QTest::newRow("12") << 12 << "提示"
+                            << "您登录的用户已被锁定！";
+        QTest::newRow("unlisted 5") << 5 << "提示"
+                                    << "自动登录失败（错误代码：5），请重新登录。";
     }
 
     void failed_automatic_logins_offer_the_login_window() {
@@ -442,11 +448,18 @@ class MainWindowTest : public WindowTestBase {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("next");
         QTest::addColumn<bool>("following");
-        QTest::newRow("stop") << "mainscrollbtn" << "停止滚动" << "开始滚动" << false;
-        QTest::newRow("start") << "mainscrollbtn" << "开始滚动" << "停止滚动" << true;
-        QTest::newRow("icon form") << "mainscrollbtn" << "{i stop_ico.png 4 0}{/i} 停止滚动"
+        QTest::newRow("stop") << "mainscrollbtn"
+                              << "停止滚动"
+                              << "开始滚动" << false;
+        QTest::newRow("start") << "mainscrollbtn"
+                               << "开始滚动"
+                               << "停止滚动" << true;
+        QTest::newRow("icon form") << "mainscrollbtn"
+                                   << "{i stop_ico.png 4 0}{/i} 停止滚动"
                                    << "{i stop_ico.png 4 0}{/i} 开始滚动" << false;
-        QTest::newRow("search list") << "searchscrollbtn" << "停止滚动" << "开始滚动" << false;
+        QTest::newRow("search list") << "searchscrollbtn"
+                                     << "停止滚动"
+                                     << "开始滚动" << false;
     }
 
     void scrolling_and_telephone_buttons_name_their_next_step() {
@@ -507,10 +520,12 @@ class MainWindowTest : public WindowTestBase {
         Desk desk(sotp_port(), probe_port());
         QPointer<MainFrame> frame = log_in(desk, "demo2");
         QVERIFY(frame != nullptr);
-        QCOMPARE(admin("/admin/notice", {{"account", "demo2"}, {"title", "通知"}, {"content", "今晚维护"}}),
+        QCOMPARE(admin("/admin/notice",
+                       {{"account", "demo2"}, {"title", "通知"}, {"content", "今晚维护"}}),
                  200);
         QVERIFY(wait_until([&] { return !frame->service_notice().first.empty(); }));
-        QCOMPARE(frame->service_notice(), (std::pair<std::string, std::string>{"通知", "今晚维护"}));
+        QCOMPARE(frame->service_notice(),
+                 (std::pair<std::string, std::string>{"通知", "今晚维护"}));
         // A hostile line count sizes the list within its bound.
         post_app_event(frame, 1004, INT_MAX);
         QVERIFY(wait_until([&] { return frame->live_count() == INT_MAX; }));

@@ -7,9 +7,9 @@
 #include "clientcomm/client_settings.h"
 #include "db/local_database.h"
 #include "platform/deployment_settings.h"
+#include "ui/list/message_list.h"
 #include "ui/login/login_dialog.h"
 #include "ui/main/main_frame.h"
-#include "ui/list/message_list.h"
 
 namespace kemo {
 

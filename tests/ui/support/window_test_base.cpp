@@ -81,7 +81,6 @@ QStringList unnamed_controls(const std::vector<QAccessibleInterface*>& tree) {
     return out;
 }
 
-
 }  // namespace test
 
 WindowTestBase::WindowTestBase() = default;
