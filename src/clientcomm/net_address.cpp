@@ -29,6 +29,15 @@ std::string format_ipv4(std::uint32_t address) {
     return text;
 }
 
+#if defined(__SANITIZE_THREAD__)
+#define KEMO_BLOCKING_LOOKUPS 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KEMO_BLOCKING_LOOKUPS 1
+#endif
+#endif
+
+#ifndef KEMO_BLOCKING_LOOKUPS
 namespace {
 
 // One asynchronous look-up: the request and everything it points at stay together,
@@ -66,12 +75,30 @@ void abandon(std::unique_ptr<Lookup> lookup) {
 }
 
 }  // namespace
+#endif
 
 std::optional<std::uint32_t> resolve_ipv4(const std::string& host,
                                           std::chrono::milliseconds timeout,
                                           const CancelCheck& cancelled) {
     if (auto dotted = parse_dotted_ipv4(host)) return dotted;
     if (host.empty()) return std::nullopt;
+#ifdef KEMO_BLOCKING_LOOKUPS
+    // ThreadSanitizer cannot follow the resolver's own threads (glibc starts them without
+    // the calls it watches) and crashes in them; builds under it look names up directly.
+    (void)timeout;
+    if (cancelled && cancelled()) return std::nullopt;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* result = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &result) != 0 || result == nullptr) {
+        return std::nullopt;
+    }
+    const std::uint32_t found =
+        ntohl(reinterpret_cast<const sockaddr_in*>(result->ai_addr)->sin_addr.s_addr);
+    freeaddrinfo(result);
+    return found;
+#else
     free_finished_lookups();
 
     auto lookup = std::make_unique<Lookup>();
@@ -110,6 +137,7 @@ std::optional<std::uint32_t> resolve_ipv4(const std::string& host,
     }
     release_result(*lookup);
     return address;
+#endif
 }
 
 HostResolver system_resolver() {
