@@ -95,14 +95,35 @@ def message_list(name, said, visible=True):
     return widget("CMessageListUI", name, props=props)
 
 
-def title_bar():
+def title_bar(full=True):
+    # The alternate layout's title bar has only the window buttons.
+    account = [label("txtusername", color=WHITE), button("usermenu", "帐号"),
+               button("menubtn", "菜单")] if full else []
     return widget("QWidget", "titlebar", layout("QHBoxLayout", "titlelayout", [
         widget("QLabel", "logo", props=[("text", "string", ""), spoken("Tarvo")]),
-        label("title_text"), label("MainTitle"), spacer("titlespacer"),
-        label("txtusername", color=WHITE),
-        button("menubtn", "菜单"), button("minbtn", "最小化"), button("maxbtn", "最大化"),
+        label("title_text"), label("MainTitle"), spacer("titlespacer"), *account,
+        button("minbtn", "最小化"), button("maxbtn", "最大化"),
         button("restorebtn", "还原", visible=False), button("closebtn", "关闭"),
     ], margins=4, spacing=4))
+
+
+def text_strip(name, said):
+    # A strip that the text advertisements fill at run time.
+    return widget("QWidget", name, layout("QHBoxLayout", name + "layout", [], spacing=12),
+                  props=[spoken(said)])
+
+
+def menu_row():
+    # The menus of the main window, the top advertisement strip and the application
+    # buttons that open their tabs.
+    return widget("QWidget", "menurow", layout("QHBoxLayout", "menurowlayout", [
+        button("menusys", "系统"), button("menuview", "查看"), button("menufind", "查找"),
+        button("menusend", "发布"), button("menutool", "工具"), button("menuhelp", "帮助"),
+        text_strip("textadTop", "顶部公告"), spacer("menurowspacer"),
+        button("menuthcert", "三证查询"), button("menucarbarn", "网上车库"),
+        button("menufleet", "我的车队"), button("menuline", "专线查询"),
+        button("historylable", "历史记录"),
+    ], margins=2, spacing=4))
 
 
 def left_panel(tree_name, extra=()):
@@ -145,11 +166,12 @@ def search_panel():
         props=[("visible", "bool", "false")])
 
 
-def bottom(extra=()):
+def bottom(extra=(), strip=False):
     return [
         widget("QWidget", "downpanel", layout("QHBoxLayout", "downlayout", [
             label("txtdowninfo")]), props=[("visible", "bool", "false")]),
         label("texturetip", visible=False),
+        *([text_strip("textadLayout", "底部公告")] if strip else []),
         *extra,
     ]
 
@@ -166,14 +188,15 @@ def tabs(body):
 def main_frame(yz=False):
     right = widget("QWidget", "rightpanel", layout("QVBoxLayout", "rightlayout", [
         master_header("txtcurcitynotify", "txtcurcitycounter", yz),
-        message_list("Master", "即时信息"), search_panel(), *bottom()], spacing=2,
-        stretch="0,3,2,0,0"))
+        message_list("Master", "即时信息"), search_panel(), *bottom(strip=True)], spacing=2,
+        stretch="0,3,2,0,0,0"))
     body = layout("QHBoxLayout", "bodylayout", [
         button("leftvisiblebtn", "<", tip="隐藏左边栏", width=18, said="隐藏左边栏"),
         left_panel("gamelist"), right], spacing=2,
         stretch="0,0,1")
-    root_items = [title_bar(), tabs(body)]
-    return document("MainFrame", layout("QVBoxLayout", "rootlayout", root_items, stretch="0,1"))
+    root_items = [title_bar(), menu_row(), tabs(body)]
+    return document("MainFrame", layout("QVBoxLayout", "rootlayout", root_items,
+                                        stretch="0,0,1"))
 
 
 def main_frame_hn():
@@ -202,7 +225,7 @@ def main_frame_hn():
         left_panel(None), main],
         spacing=2, stretch="0,0,0,0,1")
     return document("MainFrameHN", layout("QVBoxLayout", "rootlayout",
-                                          [title_bar(), widget("QWidget", "body", body)],
+                                          [title_bar(full=False), widget("QWidget", "body", body)],
                                           stretch="0,1"))
 
 
@@ -287,6 +310,20 @@ def agreement_dialog():
     return document("AgreementDialog", body, title="用户协议")
 
 
+def about_dialog():
+    body = layout("QVBoxLayout", "aboutlayout", [
+        layout("QHBoxLayout", "abouttoplayout", [
+            widget("QLabel", "aboutlogo", props=[("text", "string", ""), spoken("Tarvo")]),
+            label("txtabout", "{f 微软雅黑 16 bold}Tarvo2016 货运信息交换客户端{/f}"),
+            spacer("abouttopspacer")], spacing=12),
+        label("txtversion"),
+        label("txtservice", "{f 微软雅黑 12}货源、车源即时信息，发布、搜索与订阅。{/f}"),
+        layout("QHBoxLayout", "aboutbuttonlayout", [spacer("aboutbuttonspacer"),
+                                                    button("closebtn", "关闭")])],
+        margins=16, spacing=10)
+    return document("AboutDialog", body, title="关于我们")
+
+
 def main():
     out = os.path.join(HERE, "layouts")
     os.makedirs(out, exist_ok=True)
@@ -297,6 +334,7 @@ def main():
         "main_frame_HN.ui": main_frame_hn(),
         "logindialog.ui": login_dialog(),
         "agreementdialog.ui": agreement_dialog(),
+        "aboutdialog.ui": about_dialog(),
     }
     for name, text in files.items():
         with open(os.path.join(out, name), "w", encoding="utf-8") as f:

@@ -165,7 +165,7 @@ int run_client(int argc, char** argv) {
 
     // 19-20. The login window, then the event loop while the main window is open. Every
     // window works with the one context: session, database, block list, navigator.
-    WindowContext context(*client, db, BlockList::shared(db));
+    WindowContext context(*client, db, BlockList::shared(db), deployment, data);
     int result = 0;
     {
         std::unique_ptr<LoginDialog> login(context.navigator.make_start_login());

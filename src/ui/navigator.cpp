@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "clientcomm/i_client.h"
+#include "ui/about/about_dialog.h"
 #include "ui/framework/window_placement.h"
 #include "ui/login/login_dialog.h"
 #include "ui/main/main_frame.h"
@@ -57,6 +58,11 @@ QWidget* Navigator::open_main_window() {
     place_on_screen(frame, QSize(800, 800));
     frame->showMaximized();
     return frame;
+}
+
+QWidget* Navigator::open_about(QWidget* owner) {
+    return show_once(QStringLiteral("about"), owner, true,
+                     [&]() -> QWidget* { return new AboutDialog(owner); });
 }
 
 QWidget* Navigator::open_window(const QString& kind, const QWidget* owner) const {

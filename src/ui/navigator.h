@@ -36,6 +36,9 @@ class Navigator {
     // maximised.
     QWidget* open_main_window();
 
+    // "关于我们", modal for `owner`.
+    QWidget* open_about(QWidget* owner);
+
     // The window of `kind` opened from `owner`, while it is open.
     QWidget* open_window(const QString& kind, const QWidget* owner) const;
 

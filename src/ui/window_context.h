@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <filesystem>
 
 #include "ui/navigator.h"
 
@@ -14,6 +15,7 @@ namespace kemo {
 class BlockList;
 class CppSQLite3DB;
 class IClient;
+struct DeploymentSettings;
 
 // The skin of the moment, which every dialog receives from its opener.
 struct SkinValues {
@@ -24,14 +26,23 @@ struct SkinValues {
 
 class WindowContext {
   public:
-    WindowContext(IClient& client, CppSQLite3DB& db, BlockList& blocks)
-        : client(client), db(db), blocks(blocks), navigator(*this) {}
+    // `data_folder`: where the program keeps its files (the restart marker among them).
+    WindowContext(IClient& client, CppSQLite3DB& db, BlockList& blocks,
+                  const DeploymentSettings& deployment, std::filesystem::path data_folder)
+        : client(client),
+          db(db),
+          blocks(blocks),
+          deployment(deployment),
+          data_folder(std::move(data_folder)),
+          navigator(*this) {}
     WindowContext(const WindowContext&) = delete;
     WindowContext& operator=(const WindowContext&) = delete;
 
     IClient& client;
     CppSQLite3DB& db;  // the UI thread's connection
     BlockList& blocks;
+    const DeploymentSettings& deployment;  // web back end, tool commands and pages
+    const std::filesystem::path data_folder;
     Navigator navigator;
     SkinValues skin;
 };

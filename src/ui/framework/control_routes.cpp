@@ -16,6 +16,23 @@ void ControlRoutes::on(const QString& control, Action action) {
     }
 }
 
+void ControlRoutes::unavailable(const QString& control, const QString& reason) {
+    unavailable_.emplace_back(control, reason);
+}
+
+QStringList ControlRoutes::unavailable_controls() const {
+    QStringList names;
+    for (const auto& entry : unavailable_) names << entry.first;
+    return names;
+}
+
+QString ControlRoutes::unavailable_reason(const QString& control) const {
+    for (const auto& [name, reason] : unavailable_) {
+        if (name == control) return reason;
+    }
+    return QString();
+}
+
 bool ControlRoutes::run(const QString& control) const {
     for (const auto& [name, action] : routes_) {
         if (name == control) {
@@ -41,8 +58,13 @@ void ControlRoutes::connect_buttons(QWidget* root, QObject* receiver) const {
     if (root == nullptr) return;
     for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
         const QString name = button->objectName();
-        if (!has(name)) continue;
-        QObject::connect(button, &QAbstractButton::clicked, receiver, [this, name] { run(name); });
+        if (has(name)) {
+            QObject::connect(button, &QAbstractButton::clicked, receiver,
+                             [this, name] { run(name); });
+        } else if (const QString reason = unavailable_reason(name); !reason.isEmpty()) {
+            button->setEnabled(false);
+            button->setToolTip(reason);
+        }
     }
 }
 

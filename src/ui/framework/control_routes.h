@@ -21,19 +21,27 @@ class ControlRoutes {
     // Declares what a click on `control` does; a later declaration of the same name
     // replaces the earlier one.
     void on(const QString& control, Action action);
+    // Declares a control whose window or service is not there yet: it is shown disabled,
+    // with `reason` as its tooltip, never as a button that silently does nothing.
+    void unavailable(const QString& control, const QString& reason);
 
     // Runs the action of `control`; false when the table has none.
     bool run(const QString& control) const;
     bool has(const QString& control) const;
-    // The declared names, in order of declaration.
+    // The names with an action, in order of declaration.
     QStringList controls() const;
+    // The names declared unavailable, and why.
+    QStringList unavailable_controls() const;
+    QString unavailable_reason(const QString& control) const;
 
-    // Connects the click of every push button below `root` that has a declared action;
-    // the connections live as long as `receiver`.
+    // Connects the click of every push button below `root` that has a declared action, and
+    // disables (with its tooltip) every one declared unavailable; the connections live as
+    // long as `receiver`.
     void connect_buttons(QWidget* root, QObject* receiver) const;
 
   private:
     std::vector<std::pair<QString, Action>> routes_;
+    std::vector<std::pair<QString, QString>> unavailable_;
 };
 
 }  // namespace kemo

@@ -21,6 +21,7 @@
 #include "ui/main/main_frame_messages.h"
 #include "ui/main/main_frame_profile.h"
 
+class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -63,6 +64,10 @@ class MainFrame : public QWidget {
     const ControlRoutes& menu_items() const { return menu_items_; }
     // The named control's "click", or the named menu item's "menu".
     void click(const QString& name);
+    // The popup menu a menu button opens, built as it would be shown.
+    std::unique_ptr<QMenu> make_menu(const QString& button);
+    // The search panel's header: `text`, or the description of the last search when empty.
+    void refresh_search_header(const QString& text);
     // A click on an element of the city and application tree.
     void tree_item_clicked(QTreeWidgetItem* item);
 
@@ -81,7 +86,16 @@ class MainFrame : public QWidget {
     // main_frame_commands.cpp
     void declare_controls();
     void declare_menu_items();
-    void show_type_menu();
+    void declare_tool_items();
+    void show_menu(const QString& button);
+    void log_out();
+    void cancel_auto_login();
+    void toggle_arrival_sound();
+    void show_my_messages();
+    void close_search_panel();
+    void toggle_search_panel_size();
+    void toggle_left_panel();
+    void toggle_advertisement();
     void change_type(int type, const QString& caption);
     void toggle_ltl();
     void back_to_home_city();
@@ -125,6 +139,7 @@ class MainFrame : public QWidget {
     int search_count_ = 0;
     int sound_switch_ = 0;
     bool search_mode_ = false;  // alternate layout: "Master" shows search results
+    bool advertisement_on_ = true;  // "leftAdBtn": the left web advertisement is wanted
     bool was_maximised_ = false;
     QPointer<LoginDialog> relogin_;
     ArrivalSound arrival_sound_;

@@ -1,17 +1,22 @@
 // The main window's commands: what each of its controls and popup-menu items does,
 // declared as tables.
 #include <QMenu>
+#include <memory>
 #include <QPushButton>
 
 #include "clientcomm/i_client.h"
+#include "db/account_store.h"
 #include "db/cppsqlite3_exception.h"
 #include "db/option_switches.h"
+#include "ui/framework/app_event.h"
 #include "ui/framework/prompter.h"
 #include "ui/framework/skin_loader.h"
 #include "ui/framework/web_link.h"
 #include "ui/list/message_element.h"
 #include "ui/list/message_list.h"
 #include "ui/main/main_frame.h"
+#include "ui/main/main_frame_codes.h"
+#include "ui/main/main_menus.h"
 #include "ui/window_context.h"
 
 namespace kemo {
@@ -29,6 +34,13 @@ QString with_icon(bool icon_form, const char* picture, const QString& words) {
 
 }  // namespace
 
+namespace {
+
+// Why a control or item cannot be used yet: its window comes with a later version.
+const QString kComingLater = QStringLiteral("此功能即将开放");
+
+}  // namespace
+
 void MainFrame::declare_controls() {
     auto quit = [this] {
         context_.client.stop();
@@ -38,7 +50,8 @@ void MainFrame::declare_controls() {
     controls_.on(QStringLiteral("minbtn"), [this] { showMinimized(); });
     controls_.on(QStringLiteral("maxbtn"), [this] { showMaximized(); });
     controls_.on(QStringLiteral("restorebtn"), [this] { showNormal(); });
-    controls_.on(QStringLiteral("leftvisiblebtn"), [this] { toggle_panel("leftpanel"); });
+    controls_.on(QStringLiteral("leftvisiblebtn"), [this] { toggle_left_panel(); });
+    controls_.on(QStringLiteral("leftAdBtn"), [this] { toggle_advertisement(); });
     controls_.on(QStringLiteral("encryptbtn"),
                  [this] { toggle_telephones(QStringLiteral("encryptbtn")); });
     if (profile_.alternate) {
@@ -49,12 +62,19 @@ void MainFrame::declare_controls() {
         controls_.on(QStringLiteral("prevpage"), [this] { master_->page_up(); });
         controls_.on(QStringLiteral("nextline"), [this] { master_->line_down(); });
         controls_.on(QStringLiteral("prevline"), [this] { master_->line_up(); });
+        for (const char* name :
+             {"fastsearchbtn", "setbtn", "favoritebtn", "sendbtn", "searchbtn", "historybtn"}) {
+            controls_.unavailable(QString::fromLatin1(name), kComingLater);
+        }
         return;
     }
-    controls_.on(QStringLiteral("realbtn"), [this] { show_type_menu(); });
+    for (const QString& button : menu_buttons()) {
+        controls_.on(button, [this, button] { show_menu(button); });
+    }
     controls_.on(QStringLiteral("searchLTLbtn"), [this] { toggle_ltl(); });
     if (profile_.local_buttons) {
         controls_.on(QStringLiteral("localmsgbtn"), [this] { back_to_home_city(); });
+        controls_.unavailable(QStringLiteral("localsendbtn"), kComingLater);
     }
     for (const char* name : {"mainscrollbtn", "searchscrollbtn"}) {
         const QString button = QString::fromLatin1(name);
@@ -62,6 +82,15 @@ void MainFrame::declare_controls() {
     }
     controls_.on(QStringLiteral("mastertotopbtn"), [this] { master_->home(); });
     controls_.on(QStringLiteral("searchtotopbtn"), [this] { search_->home(); });
+    controls_.on(QStringLiteral("mysendbtn"), [this] { show_my_messages(); });
+    controls_.on(QStringLiteral("closesearchbtn"), [this] { close_search_panel(); });
+    controls_.on(QStringLiteral("maxsearchbtn"), [this] { toggle_search_panel_size(); });
+    for (const char* name : {"sendbtn", "searchbtn", "moresearchbtn", "stsearchbtn",
+                             "oneSearchbtn", "researchbtn", "mysearchbtn", "favoritesbtn",
+                             "historylable", "menuthcert", "menucarbarn", "menufleet",
+                             "menuline"}) {
+        controls_.unavailable(QString::fromLatin1(name), kComingLater);
+    }
 }
 
 void MainFrame::declare_menu_items() {
@@ -71,29 +100,169 @@ void MainFrame::declare_menu_items() {
                    [this] { change_type(1, QStringLiteral("即时货源")); });
     menu_items_.on(QStringLiteral("menu_carmsg"),
                    [this] { change_type(2, QStringLiteral("即时车源")); });
+    menu_items_.on(QStringLiteral("menu_searchsound"), [this] { toggle_arrival_sound(); });
+    menu_items_.on(QStringLiteral("menu_find_mysend"), [this] { show_my_messages(); });
+    menu_items_.on(QStringLiteral("menu_title_about"),
+                   [this] { context_.navigator.open_about(this); });
+    menu_items_.on(QStringLiteral("menu_title_update"), [this] {
+        prompter().show_message(this, QStringLiteral("提示"),
+                                QStringLiteral("您当前使用的软件已经是最新版本。"));
+    });
     menu_items_.on(QStringLiteral("menu_title_exit"), [this] {
         context_.client.stop();
         close();
     });
+    menu_items_.on(QStringLiteral("menu_user_logout"), [this] { log_out(); });
+    menu_items_.on(QStringLiteral("menu_user_relogin"),
+                   [this] { post_app_event(this, main_code::kReloginWindow); });
+    menu_items_.on(QStringLiteral("menu_user_cancelautologin"), [this] { cancel_auto_login(); });
+    for (const char* name :
+         {"menu_highkeyword", "menu_tskeyword", "menu_mgrsearchkey", "menu_csearch",
+          "menu_mysearch", "menu_find_search1", "menu_find_search2", "menu_find_search3",
+          "menu_send_send1", "menu_send_send2", "menu_sys_userinfo", "menu_title_setting",
+          "menu_title_help", "menu_user_usercenter", "menu_user_website"}) {
+        menu_items_.unavailable(QString::fromLatin1(name), kComingLater);
+    }
+    declare_tool_items();
 }
 
 void MainFrame::click(const QString& name) {
     if (!controls_.run(name)) menu_items_.run(name);
 }
 
-void MainFrame::show_type_menu() {
-    QMenu menu(this);
-    for (auto [item, text] : {std::pair{"menu_allmsg", "即时信息"},
-                              {"menu_goodmsg", "即时货源"},
-                              {"menu_carmsg", "即时车源"}}) {
-        QAction* action = menu.addAction(QString::fromUtf8(text));
-        const QString item_name = QString::fromLatin1(item);
-        action->setObjectName(item_name);
-        connect(action, &QAction::triggered, this,
-                [this, item_name] { menu_items_.run(item_name); });
+std::unique_ptr<QMenu> MainFrame::make_menu(const QString& button) {
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(button + QStringLiteral("_menu"));
+    menu->setToolTipsVisible(true);
+    for (const MenuEntry& entry : menu_entries(button)) {
+        if (entry.separator_before) menu->addSeparator();
+        QAction* action = menu->addAction(entry.caption);
+        action->setObjectName(entry.name);
+        if (menu_items_.has(entry.name)) {
+            const QString name = entry.name;
+            connect(action, &QAction::triggered, this, [this, name] { menu_items_.run(name); });
+        } else {
+            action->setEnabled(false);
+            action->setToolTip(menu_items_.unavailable_reason(entry.name));
+        }
     }
-    if (QWidget* button = control(QStringLiteral("realbtn"))) {
-        menu.exec(button->mapToGlobal(QPoint(0, button->height())));
+    // Checked items: the sound switch, and the current type in the view menu.
+    for (QAction* action : menu->actions()) {
+        const QString name = action->objectName();
+        if (name == QLatin1String("menu_searchsound")) {
+            action->setCheckable(true);
+            action->setChecked(sound_switch_ == 1);
+        } else if (button == QLatin1String("menuview") && name.startsWith(QLatin1String("menu_")) &&
+                   (name == QLatin1String("menu_allmsg") || name == QLatin1String("menu_goodmsg") ||
+                    name == QLatin1String("menu_carmsg"))) {
+            const int type = name == QLatin1String("menu_allmsg") ? 0
+                             : name == QLatin1String("menu_goodmsg") ? 1
+                                                                     : 2;
+            action->setCheckable(true);
+            action->setChecked(context_.client.current_city_type() == type);
+        }
+    }
+    if (QAction* relogin = menu->findChild<QAction*>(QStringLiteral("menu_user_relogin"))) {
+        // The way back after a logout (or a failed automatic login).
+        if (context_.client.is_logged_in()) {
+            relogin->setEnabled(false);
+            relogin->setToolTip(QStringLiteral("已登录"));
+        }
+    }
+    if (button == QLatin1String("menuhelp")) {
+        // What the user reports when asking for help: the three addresses of the session.
+        menu->addSeparator();
+        const std::pair<const char*, QString> lines[] = {
+            {"menu_help_localip",
+             QStringLiteral("内网IP:") + QString::fromStdString(context_.client.local_address())},
+            {"menu_help_internetip",
+             QStringLiteral("公网IP:") + QString::fromStdString(context_.client.get_client_ip())},
+            {"menu_help_serverip",
+             QStringLiteral("远程IP:") + QString::fromStdString(context_.client.current_server())},
+        };
+        for (const auto& [name, text] : lines) {
+            QAction* line = menu->addAction(text);
+            line->setObjectName(QString::fromLatin1(name));
+            line->setEnabled(false);  // shown to be read out, nothing to do
+        }
+    }
+    return menu;
+}
+
+void MainFrame::show_menu(const QString& button) {
+    std::unique_ptr<QMenu> menu = make_menu(button);
+    QWidget* anchor = control(button);
+    const QPoint at = anchor != nullptr ? anchor->mapToGlobal(QPoint(0, anchor->height()))
+                                        : mapToGlobal(QPoint(0, 0));
+    menu->exec(at);
+}
+
+void MainFrame::log_out() {
+    set_label(QStringLiteral("txtusername"), QStringLiteral("未登录"), false);
+    context_.client.stop();
+}
+
+void MainFrame::cancel_auto_login() {
+    try {
+        AccountStore(context_.db).cancel_auto_login(context_.client.get_account());
+    } catch (const CppSQLite3Exception&) {
+        prompter().show_message(this, QStringLiteral("提示"),
+                                QStringLiteral("设置未能保存：本地数据文件无法写入。"));
+    }
+}
+
+void MainFrame::toggle_arrival_sound() {
+    sound_switch_ = sound_switch_ == 1 ? 0 : 1;
+    try {
+        AccountStore(context_.db).set_arrival_sound(context_.client.get_account(),
+                                                    sound_switch_ == 1);
+    } catch (const CppSQLite3Exception&) {
+        prompter().show_message(this, QStringLiteral("提示"),
+                                QStringLiteral("设置未能保存：本地数据文件无法写入。"));
+    }
+}
+
+void MainFrame::show_my_messages() {
+    context_.client.GetMyMsg();
+    refresh_search_header(QStringLiteral("我的发布"));
+}
+
+void MainFrame::close_search_panel() {
+    if (QWidget* panel = control(QStringLiteral("searchpanle"))) panel->hide();
+    messages_.set_search_panel_visible(false);
+    if (master_ != nullptr) master_->show();
+    try {
+        OptionSwitches(context_.db).set(setting2::kShowSearchPanel, false);
+    } catch (const CppSQLite3Exception&) {
+        // The panel stays closed now; only the next start may show it again.
+    }
+}
+
+void MainFrame::toggle_search_panel_size() {
+    if (master_ == nullptr) return;
+    // Hiding "Master" lets the search panel take the whole right side.
+    master_->setVisible(master_->isHidden());
+}
+
+void MainFrame::toggle_left_panel() {
+    QWidget* panel = control(QStringLiteral("leftpanel"));
+    auto* button = find_control<QPushButton>(root_, QStringLiteral("leftvisiblebtn"));
+    if (panel == nullptr) return;
+    const bool show = panel->isHidden();
+    panel->setVisible(show);
+    if (button != nullptr) {
+        button->setText(show ? QStringLiteral("<") : QStringLiteral(">"));
+        button->setToolTip(show ? QStringLiteral("隐藏左边栏") : QStringLiteral("显示左边栏"));
+        button->setAccessibleName(button->toolTip());
+    }
+    if (QWidget* ad = control(QStringLiteral("WebAd"))) ad->setVisible(show && advertisement_on_);
+}
+
+void MainFrame::toggle_advertisement() {
+    advertisement_on_ = !advertisement_on_;
+    if (QWidget* ad = control(QStringLiteral("WebAd"))) ad->setVisible(advertisement_on_);
+    if (auto* button = find_control<QPushButton>(root_, QStringLiteral("leftAdBtn"))) {
+        button->setText(advertisement_on_ ? QStringLiteral("关闭广告") : QStringLiteral("打开广告"));
     }
 }
 
@@ -189,6 +358,19 @@ void MainFrame::city_clicked(const QString& city_name) {
 void MainFrame::open_row_link(CMessageElementUI* row, int link) {
     if (row == nullptr || link < 0 || link >= row->link_count()) return;
     open_web_link(QString::fromStdString(row->link_target(link)));
+}
+
+}  // namespace kemo
+
+namespace kemo {
+
+void MainFrame::declare_tool_items() {
+    for (const char* name : {"menu_tool_calc", "menu_tool_notepad"}) {
+        menu_items_.unavailable(QString::fromLatin1(name), QStringLiteral("未配置此程序"));
+    }
+    for (const QString& name : tool_page_items()) {
+        menu_items_.unavailable(name, QStringLiteral("未配置此页面"));
+    }
 }
 
 }  // namespace kemo

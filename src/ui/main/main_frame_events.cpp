@@ -1,6 +1,7 @@
 // The main window's application events: what it does with each code posted to it by the
 // server-message handler, the side services and the other windows.
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "clientcomm/i_client.h"
@@ -9,6 +10,9 @@
 #include "db/display_defaults.h"
 #include "db/display_settings.h"
 #include "db/highlight_keyword_store.h"
+#include "db/option_switches.h"
+#include "info/markup.h"
+#include "text/split_keywords.h"
 #include "ui/framework/app_event.h"
 #include "ui/framework/prompter.h"
 #include "ui/framework/skin_loader.h"
@@ -97,6 +101,10 @@ void MainFrame::route_events() {
         forced_offline(reason != nullptr ? QString::fromStdString(*reason) : QString());
     });
     dispatcher_->on(kReloginWindow, [this](AppEvent&) { open_relogin_window(); });
+    dispatcher_->on(kSearchHeader, [this](AppEvent&) {
+        if (profile_.alternate) search_mode_ = true;
+        refresh_search_header(QString());
+    });
     dispatcher_->on(kReloginResult,
                     [this](AppEvent& e) { relogin_result(static_cast<int>(e.value())); });
 }
@@ -208,6 +216,53 @@ void MainFrame::open_relogin_window() {
     connect(dialog, &LoginDialog::main_window_opening, this, [this] { messages_.detach(); });
     connect(dialog, &LoginDialog::main_window_opened, this, [this] { close(); });
     relogin_ = dialog;
+}
+
+}  // namespace kemo
+
+namespace kemo {
+
+void MainFrame::refresh_search_header(const QString& text) {
+    IClient& client = context_.client;
+    if (!profile_.alternate) {
+        if (QWidget* panel = control(QStringLiteral("searchpanle"))) panel->show();
+        messages_.set_search_panel_visible(true);
+    }
+    const std::string key1 = client.last_search_key1();
+    const std::string key2 = client.last_search_key2();
+    std::string header;
+    if (!text.isEmpty()) {
+        append_markup_literal(header, text.toStdString());
+    } else {
+        // 在[广州]中搜索即时信息[钢材|木材]+[]: the words come from the user, so they are
+        // written literally.
+        const std::string city = client.last_search_city();
+        std::string words = "在[";
+        words += city.empty() ? "全国]-[" + client.get_default_city() : city;
+        words += "]中搜索";
+        const int type = client.last_search_type();
+        words += type == 1 ? "货源信息[" : type == 2 ? "车源信息[" : "即时信息[";
+        words += key1 + "]+[" + key2 + "]";
+        append_markup_literal(header, words);
+    }
+    set_label(profile_.alternate ? profile_.city_label : QStringLiteral("txtsearchnotify"),
+              QString::fromStdString(header), false);
+    // The search's words are highlighted in its list, and notices of the service too.
+    std::vector<std::string> words = split_keywords(key1, "|");
+    for (std::string& word : split_keywords(key2, "+")) words.push_back(std::move(word));
+    words.push_back("公告");
+    if (CMessageListUI* list = profile_.alternate ? master_ : search_) list->set_keywords(words);
+    auto* quick = find_control<QLineEdit>(root_, QStringLiteral("stsearchedt"));
+    if (quick != nullptr && !key1.empty()) {
+        quick->setText(QString::fromStdString(key1).replace(QLatin1Char('|'), QLatin1Char(' ')));
+        try {
+            QWidget* panel = control(QStringLiteral("searchpanle"));
+            OptionSwitches(context_.db)
+                .set(setting2::kShowSearchPanel, panel != nullptr && !panel->isHidden());
+        } catch (const CppSQLite3Exception&) {
+            // Remembering the panel is a convenience.
+        }
+    }
 }
 
 }  // namespace kemo

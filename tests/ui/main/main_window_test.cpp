@@ -2,11 +2,13 @@
 // each city, the live stream, counters, re-logins, forced logouts, its controls and look.
 #include <httplib.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -552,6 +554,149 @@ class MainWindowTest : public WindowTestBase {
                      qPrintable(name + " is not in " + frame->layout_name()));
         }
         delete frame;
+    }
+
+    void every_button_acts_or_says_why_not_data() {
+        QTest::addColumn<QString>("account");
+        QTest::newRow("main_frame") << "demo";
+        QTest::newRow("main_frame_HN") << "changsha";
+        QTest::newRow("main_frame_YZ") << "yangzhou";
+    }
+    void every_button_acts_or_says_why_not() {
+        // No button silently does nothing: it has an action, or it is disabled and its
+        // tooltip says why.
+        QFETCH(QString, account);
+        Desk desk(sotp_port(), probe_port());
+        QPointer<MainFrame> frame = log_in(desk, account.toUtf8().constData());
+        QVERIFY(frame != nullptr);
+        for (QAbstractButton* button : frame->findChildren<QAbstractButton*>()) {
+            const QString name = button->objectName();
+            if (name.isEmpty() || name.startsWith(QLatin1String("qt_"))) continue;
+            if (button->parent() != nullptr && button->parent()->inherits("QTabBar")) continue;
+            const bool acts = frame->controls().has(name);
+            const bool says_why = !button->isEnabled() && !button->toolTip().isEmpty();
+            QVERIFY2(acts || says_why, qPrintable(name + " does nothing"));
+        }
+        delete frame;
+    }
+
+    void commands_of_the_main_window_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("about") << "menu_title_about";
+        QTest::newRow("update") << "menu_title_update";
+        QTest::newRow("sound") << "menu_searchsound";
+        QTest::newRow("cancel automatic login") << "menu_user_cancelautologin";
+        QTest::newRow("my messages") << "mysendbtn";
+        QTest::newRow("close search panel") << "closesearchbtn";
+        QTest::newRow("search panel size") << "maxsearchbtn";
+        QTest::newRow("left panel") << "leftvisiblebtn";
+        QTest::newRow("left advertisement") << "leftAdBtn";
+    }
+    void commands_of_the_main_window() {
+        QFETCH(QString, command);
+        Desk desk(sotp_port(), probe_port());
+        QPointer<MainFrame> frame = log_in(desk, "demo", /*auto_login=*/true);
+        QVERIFY(frame != nullptr);
+        frame->click(command);
+        if (command == "menu_title_about") {
+            QWidget* about = desk.context().navigator.open_window("about", frame);
+            QVERIFY(about != nullptr);
+            QCOMPARE(about->windowTitle(), QStringLiteral("关于我们"));
+            QVERIFY(about->isVisible());
+            frame->click(command);  // open already: raised, not opened twice
+            QCOMPARE(desk.context().navigator.open_window("about", frame), about);
+        } else if (command == "menu_title_update") {
+            QCOMPARE(prompter_.shown.size(), std::size_t(1));
+            QCOMPARE(prompter_.shown[0].text, QStringLiteral("您当前使用的软件已经是最新版本。"));
+        } else if (command == "menu_searchsound") {
+            QCOMPARE(desk.count("select isplaysound from Account_tbl where username='demo'"), 0);
+            frame->click(command);
+            QCOMPARE(desk.count("select isplaysound from Account_tbl where username='demo'"), 1);
+        } else if (command == "menu_user_cancelautologin") {
+            QCOMPARE(desk.count("select isautologin from Account_tbl where username='demo'"), 0);
+        } else if (command == "mysendbtn") {
+            QVERIFY(frame->control("searchpanle")->isVisible());
+            QVERIFY(label_text(frame, "txtsearchnotify").contains(QStringLiteral("我的发布")));
+            QVERIFY(desk.client->is_my_messages_query());
+            QVERIFY(wait_until([&] { return frame->search_count() > 0; }));
+            // Closing the panel is remembered for the next start.
+            frame->click("closesearchbtn");
+            QVERIFY(frame->control("searchpanle")->isHidden());
+            QCOMPARE(desk.count("select count(*) from Setting2_tbl where setname='ShowSearchPanel' "
+                                "and setvalue='false'"),
+                     1);
+        } else if (command == "closesearchbtn") {
+            QVERIFY(frame->control("searchpanle")->isHidden());
+            QVERIFY(frame->master()->isVisibleTo(frame));
+        } else if (command == "maxsearchbtn") {
+            QVERIFY(frame->master()->isHidden());
+            frame->click(command);
+            QVERIFY(!frame->master()->isHidden());
+        } else if (command == "leftvisiblebtn") {
+            QVERIFY(frame->control("leftpanel")->isHidden());
+            QCOMPARE(frame->control(command)->toolTip(), QStringLiteral("显示左边栏"));
+            frame->click(command);
+            QVERIFY(!frame->control("leftpanel")->isHidden());
+            QCOMPARE(frame->control(command)->toolTip(), QStringLiteral("隐藏左边栏"));
+        } else if (command == "leftAdBtn") {
+            QVERIFY(frame->control("WebAd")->isHidden());
+            frame->click(command);
+            QVERIFY(!frame->control("WebAd")->isHidden());
+        }
+        delete frame;
+    }
+
+    void menus_show_their_items_and_state() {
+        Desk desk(sotp_port(), probe_port());
+        QPointer<MainFrame> frame = log_in(desk, "demo");
+        QVERIFY(frame != nullptr);
+        frame->click("menu_goodmsg");
+        std::unique_ptr<QMenu> view = frame->make_menu("menuview");
+        auto action = [](QMenu* menu, const char* name) {
+            return menu->findChild<QAction*>(QString::fromLatin1(name));
+        };
+        QVERIFY(action(view.get(), "menu_goodmsg")->isChecked());
+        QVERIFY(!action(view.get(), "menu_allmsg")->isChecked());
+        QVERIFY(action(view.get(), "menu_searchsound")->isCheckable());
+        // Items whose window is not there yet say so.
+        std::unique_ptr<QMenu> sys = frame->make_menu("menusys");
+        QAction* setting = action(sys.get(), "menu_title_setting");
+        QVERIFY(!setting->isEnabled());
+        QVERIFY(!setting->toolTip().isEmpty());
+        // The help menu's three address lines.
+        std::unique_ptr<QMenu> help = frame->make_menu("menuhelp");
+        QVERIFY(action(help.get(), "menu_help_localip")->text().startsWith(QStringLiteral("内网IP:")));
+        QVERIFY(action(help.get(), "menu_help_internetip")->text().startsWith(QStringLiteral("公网IP:")));
+        QCOMPARE(action(help.get(), "menu_help_serverip")->text(), QStringLiteral("远程IP:127.0.0.1"));
+        delete frame;
+    }
+
+    void logout_and_back() {
+        Desk desk(sotp_port(), probe_port());
+        QPointer<MainFrame> frame = log_in(desk, "demo");
+        QVERIFY(frame != nullptr);
+        std::unique_ptr<QMenu> user = frame->make_menu("usermenu");
+        QVERIFY(!user->findChild<QAction*>("menu_user_relogin")->isEnabled());  // logged in
+        frame->click("menu_user_logout");
+        QCOMPARE(label_text(frame, "txtusername"), QStringLiteral("未登录"));
+        QVERIFY(!desk.client->is_logged_in());
+        QCOMPARE(desk.client->get_session_id(), std::string());
+        // The way back: the re-login window from the user menu.
+        user = frame->make_menu("usermenu");
+        QAction* relogin = user->findChild<QAction*>("menu_user_relogin");
+        QVERIFY(relogin->isEnabled());
+        relogin->trigger();
+        QVERIFY(wait_until([&] { return frame->relogin_window() != nullptr; }));
+        QPointer<LoginDialog> dialog = frame->relogin_window();
+        QPointer<MainFrame> fresh;
+        connect(dialog, &LoginDialog::main_window_opened, this,
+                [&fresh](QWidget* window) { fresh = qobject_cast<MainFrame*>(window); });
+        type_in(*dialog, "demo", "demo123");
+        dialog->click("loginbtn");
+        QVERIFY(wait_until([&] { return fresh != nullptr && fresh->master()->total() > 0; }));
+        QVERIFY(desk.client->is_logged_in());
+        QVERIFY(wait_until([&] { return frame == nullptr; }));
+        delete fresh;
     }
 
     void screenshot_of_a_filled_live_list() {

@@ -22,7 +22,6 @@ bool wait_until(const std::function<bool()>& done, int ms) {
 }
 
 Desk::Desk(std::uint16_t sotp_port, std::uint16_t probe_port, bool probing) {
-    DeploymentSettings deployment;
     LocalDatabaseOutcome outcome =
         open_local_database(db, dir.filePath("KemoConfig.db").toStdString(), deployment);
     if (!outcome.opened) throw std::runtime_error("the test database cannot be opened");
@@ -40,7 +39,8 @@ void Desk::reconnect(std::uint16_t sotp_port, std::uint16_t probe_port, bool pro
     context_.reset();
     client.reset();
     client = std::make_unique<CgcBaseClient>(settings);
-    context_ = std::make_unique<WindowContext>(*client, db, *blocks);
+    context_ = std::make_unique<WindowContext>(*client, db, *blocks, deployment,
+                                               std::filesystem::path(dir.path().toStdString()));
     client->set_app_name("Logistics");
     if (!probing) {
         client->set_server_address("127.0.0.1");

@@ -13,6 +13,7 @@
 #include "clientcomm/cgc_base_client.h"
 #include "db/cppsqlite3_db.h"
 #include "info/block_list.h"
+#include "platform/deployment_settings.h"
 #include "ui/framework/prompter.h"
 #include "ui/window_context.h"
 
@@ -49,6 +50,8 @@ struct Desk {
     CppSQLite3DB db;
     std::unique_ptr<CgcBaseClient> client;
     std::unique_ptr<BlockList> blocks;
+    // The built-in deployment values, which a test may change before it opens a window.
+    DeploymentSettings deployment;
 
     Desk(std::uint16_t sotp_port, std::uint16_t probe_port, bool probing = false);
     // A new session object (as at the next start of the program), and a new context.
