@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the main-window, login and agreement layouts (skin/layouts/*.ui).
+"""Writes the main-window, login, agreement and popup layouts (skin/layouts/*.ui).
 
 The layouts share most of their controls, so they are produced from one description here
 and committed; run this script after changing it. Standard library only.
@@ -29,6 +29,12 @@ def prop(name, kind, value):
         r, g, b = value
         return (f'<property name="{name}"><color><red>{r}</red><green>{g}</green>'
                 f'<blue>{b}</blue></color></property>')
+    if kind == "rect":
+        w, h = value
+        return (f'<property name="{name}"><rect><x>0</x><y>0</y><width>{w}</width>'
+                f'<height>{h}</height></rect></property>')
+    if kind == "set":
+        return f'<property name="{name}"><set>{value}</set></property>'
     if kind == "cstring":
         return f'<property name="{name}"><cstring>{escape(value)}</cstring></property>'
     raise ValueError(kind)
@@ -50,8 +56,10 @@ def item(inner):
 
 
 def layout(kind, name, items, margins=0, spacing=0, stretch=None):
-    m = "".join(prop(p, "number", margins) for p in
-                ("leftMargin", "topMargin", "rightMargin", "bottomMargin"))
+    # `margins`: one width for all four sides, or (left, top, right, bottom).
+    sides = margins if isinstance(margins, tuple) else (margins,) * 4
+    m = "".join(prop(p, "number", v) for p, v in
+                zip(("leftMargin", "topMargin", "rightMargin", "bottomMargin"), sides))
     s = f' stretch="{stretch}"' if stretch else ""
     return (f'<layout class="{kind}" name="{name}"{s}>{prop("spacing", "number", spacing)}{m}'
             + "".join(item(i) for i in items) + "</layout>")
@@ -229,14 +237,16 @@ def main_frame_hn():
                                           stretch="0,1"))
 
 
-def document(name, root_layout, title="Tarvo2016"):
+def document(name, root_layout, title="Tarvo2016", size=None, bg_props=()):
     # "bg" carries the window's background (skin picture and colour); the re-login window
-    # takes its picture and colour from it.
-    bg = widget("QWidget", "bg", root_layout)
+    # takes its picture and colour from it. `size`: the window's own size, when it has one.
+    bg = widget("QWidget", "bg", root_layout, props=bg_props)
+    props = [("windowTitle", "string", title)]
+    if size:
+        props.insert(0, ("geometry", "rect", size))
     return ('<?xml version="1.0" encoding="UTF-8"?>\n<ui version="4.0">\n'
             f'<class>{name}</class>\n'
-            + widget("QWidget", name, layout("QVBoxLayout", "bglayout", [bg]),
-                     props=[("windowTitle", "string", title)])
+            + widget("QWidget", name, layout("QVBoxLayout", "bglayout", [bg]), props=props)
             + "\n</ui>\n")
 
 
@@ -322,6 +332,56 @@ def about_dialog():
                                                     button("closebtn", "关闭")])],
         margins=16, spacing=10)
     return document("AboutDialog", body, title="关于我们")
+def fixed_height(height):
+    return [("minimumSize", "size", (0, height)), ("maximumSize", "size", (16777215, height))]
+
+
+# The notification popup: a blue header band with the fixed text and the close button,
+# the notice's title, its body, and the paging panel. The window sets the body's height
+# itself (header, title and panel are 30 pixels each).
+POPUP_STYLE = (
+    "QWidget#bg { background: #ffffff; border: 1px solid #2a62a8; border-radius: 6px; } "
+    "QWidget#header { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3f8ee0, "
+    "stop:1 #2566b8); border-top-left-radius: 6px; border-top-right-radius: 6px; } "
+    "QPushButton#closebtn { border: none; background: transparent; color: #ffffff; "
+    "font-size: 18px; padding: 0px; } "
+    "QPushButton#closebtn:hover { background: #e0574a; border-radius: 3px; } "
+    "QWidget#ctrlpanel { background: #eef3fa; border-top: 1px solid #d5e1ef; "
+    "border-bottom-left-radius: 6px; border-bottom-right-radius: 6px; } "
+    "QPushButton#prevbtn, QPushButton#nextbtn { border: none; background: transparent; "
+    "color: #1f5fa8; padding: 2px 6px; } "
+    "QPushButton#prevbtn:hover, QPushButton#nextbtn:hover { color: #d3215f; } "
+)
+POPUP_HEADER = "{i logo.png}{/i}{f 微软雅黑 14 bold}{c #FFFFFFFF}   系统公告{/c}{/f}"
+
+
+def popup_dialog():
+    close = widget("CRichButton", "closebtn", props=[
+        ("text", "string", "×"), ("toolTip", "string", "关闭"), spoken("关闭"),
+        ("minimumSize", "size", (26, 24)), ("maximumSize", "size", (26, 24)),
+        ("cursor", "cursor", "PointingHandCursor")])
+    header = widget("QWidget", "header", layout("QHBoxLayout", "headerlayout", [
+        widget("CRichLabel", "headertext", props=[("text", "string", POPUP_HEADER)]),
+        spacer("headerspacer"), close], margins=(6, 0, 4, 0)), props=fixed_height(30))
+    title = widget("CRichLabel", "lblTitle", props=[
+        ("text", "string", ""), ("alignment", "set", "Qt::AlignCenter"), *fixed_height(30)])
+    # The body keeps a margin on both sides; its height is the window's to set.
+    body = widget("QWidget", "bodypanel", layout("QHBoxLayout", "bodylayout", [
+        widget("CRichLabel", "txtMessage", props=[
+            ("text", "string", ""), ("wordBreak", "bool", "true")])], margins=(10, 0, 10, 0)))
+    pager = [("cursor", "cursor", "PointingHandCursor")]
+    panel = widget("QWidget", "ctrlpanel", layout("QHBoxLayout", "ctrllayout", [
+        spacer("ctrlspacerleft"),
+        widget("CRichButton", "prevbtn", props=[("text", "string", "上一条"), *pager]),
+        widget("CRichLabel", "lblCounter", props=[
+            ("text", "string", ""), ("alignment", "set", "Qt::AlignCenter"),
+            ("minimumSize", "size", (50, 0)), ("maximumSize", "size", (50, 16777215))]),
+        widget("CRichButton", "nextbtn", props=[("text", "string", "下一条"), *pager]),
+        spacer("ctrlspacerright")]), props=fixed_height(30))
+    root = layout("QVBoxLayout", "popuplayout", [header, title, body, panel],
+                  stretch="0,0,1,0")
+    return document("PopupDialog", root, title="通知", size=(308, 228),
+                    bg_props=[("styleSheet", "string", POPUP_STYLE)])
 
 
 def main():
@@ -335,6 +395,7 @@ def main():
         "logindialog.ui": login_dialog(),
         "agreementdialog.ui": agreement_dialog(),
         "aboutdialog.ui": about_dialog(),
+        "PopupDialog.ui": popup_dialog(),
     }
     for name, text in files.items():
         with open(os.path.join(out, name), "w", encoding="utf-8") as f:

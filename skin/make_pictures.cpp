@@ -203,8 +203,12 @@ QImage background() {
     });
 }
 
+// The logo of the notification popup's header (a 30-pixel band): drawn on a 48-pixel grid
+// and shown at 24 pixels.
 QImage logo() {
-    return single(48, 48, [](QPainter& p, QRectF r) {
+    return single(24, 24, [](QPainter& p, QRectF) {
+        p.scale(0.5, 0.5);
+        const QRectF r(0, 0, 48, 48);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x1f, 0x5f, 0xa8));
         p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 10, 10);

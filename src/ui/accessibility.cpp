@@ -8,6 +8,7 @@
 #include "ui/list/message_list.h"
 #include "ui/list/message_list_accessible.h"
 #include "ui/main/main_frame.h"
+#include "ui/popup/popup_dialog.h"
 #include "ui/widgets/rich_label.h"
 #include "ui/widgets/rich_label_accessible.h"
 
@@ -27,6 +28,10 @@ QAccessibleInterface* make_interface(const QString& class_name, QObject* object)
     if (class_name == QLatin1String(MainFrame::staticMetaObject.className())) {
         // A top-level window of its own (Qt takes a plain QWidget for a client area).
         return new QAccessibleWidget(static_cast<MainFrame*>(object), QAccessible::Window);
+    }
+    if (class_name == QLatin1String(PopupDialog::staticMetaObject.className())) {
+        // A notice that appears by itself, named by its title "通知".
+        return new QAccessibleWidget(static_cast<PopupDialog*>(object), QAccessible::Window);
     }
     if (class_name == QLatin1String(QPushButton::staticMetaObject.className())) {
         return new PushButtonAccessible(static_cast<QPushButton*>(object));

@@ -9,6 +9,7 @@
 #include "ui/login/login_dialog.h"
 #include "ui/main/main_frame.h"
 #include "ui/main/main_frame_hn.h"
+#include "ui/popup/popup_openers.h"
 #include "ui/window_context.h"
 
 namespace kemo {
@@ -63,6 +64,17 @@ QWidget* Navigator::open_main_window() {
 QWidget* Navigator::open_about(QWidget* owner) {
     return show_once(QStringLiteral("about"), owner, true,
                      [&]() -> QWidget* { return new AboutDialog(owner); });
+PopupDialog* Navigator::open_notice_popup(QWidget* owner, const std::string& title,
+                                          const std::string& content) {
+    return show_notice_popup(owner, QString::fromStdString(title), QString::fromStdString(content));
+}
+
+PopupDialog* Navigator::open_login_popup(QWidget* owner, const std::vector<PopupNotice>& notices) {
+    return show_login_popup(owner, notices);
+}
+
+PopupDialog* Navigator::open_publish_result_popup(QWidget* owner, int result) {
+    return show_publish_result_popup(owner, result);
 }
 
 QWidget* Navigator::open_window(const QString& kind, const QWidget* owner) const {

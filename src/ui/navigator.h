@@ -9,11 +9,15 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace kemo {
 
 class LoginDialog;
+class PopupDialog;
 class WindowContext;
+struct PopupNotice;
 
 class Navigator {
   public:
@@ -38,6 +42,15 @@ class Navigator {
 
     // "关于我们", modal for `owner`.
     QWidget* open_about(QWidget* owner);
+    // Notification popups over `owner` (the main window), at the bottom right of its
+    // screen; each is a new window that deletes itself when it closes (ui/popup).
+    // A notice of the service, shown until closed.
+    PopupDialog* open_notice_popup(QWidget* owner, const std::string& title,
+                                   const std::string& content);
+    // The notices fetched after login, in one popup; null (nothing shown) for none.
+    PopupDialog* open_login_popup(QWidget* owner, const std::vector<PopupNotice>& notices);
+    // The result of a publication, fading away after one second.
+    PopupDialog* open_publish_result_popup(QWidget* owner, int result);
 
     // The window of `kind` opened from `owner`, while it is open.
     QWidget* open_window(const QString& kind, const QWidget* owner) const;

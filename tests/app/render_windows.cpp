@@ -1,6 +1,7 @@
 // Renders the program's windows to PNG files, as a user would see them, against a
-// reference server of its own on loopback: the login window and the main window of each
-// layout with live notices in it. For looking at windows while working on them.
+// reference server of its own on loopback: the login window, the main window of each
+// layout with live notices in it, and the notification popups. For looking at windows
+// while working on them.
 //
 //   kemo_render_windows OUT_DIR [WIDTHxHEIGHT]
 #include <httplib.h>
@@ -17,6 +18,8 @@
 #include "ui/list/message_list.h"
 #include "ui/login/login_dialog.h"
 #include "ui/main/main_frame.h"
+#include "ui/popup/popup_dialog.h"
+#include "ui/popup/popup_notice.h"
 #include "window_fixture.h"
 
 namespace {
@@ -64,6 +67,21 @@ int main(int argc, char** argv) {
         dialog.show();
         dialog.click(QStringLiteral("savepwdchk"));
         ok &= save(&dialog, out + "/login.png");
+    }
+    {
+        // The popups of the main window: notices with paging, and a publish result.
+        kemo::Desk desk(server.sotp_port(), server.probe_port());
+        QWidget owner;
+        kemo::Navigator& navigator = desk.context().navigator;
+        QPointer<kemo::PopupDialog> notices = navigator.open_login_popup(
+            &owner, {{"{f 微软雅黑 16 bold}春运期间运价上涨提示{/f}",
+                      "各位用户：春运期间部分线路运价上涨，请发布信息时注明价格。详情请见"
+                      "{a http://kemo.test/notice}公告{/a}。",
+                      0, 0, 0, false},
+                     {"第二条", "内容", 0, 0, 0, false}});
+        ok &= save(notices, out + "/popup_notices.png");
+        QPointer<kemo::PopupDialog> result = navigator.open_publish_result_popup(&owner, 9);
+        ok &= save(result, out + "/popup_publish_result.png");
     }
     for (const char* account : {"demo", "changsha", "taiyuan", "yangzhou"}) {
         kemo::Desk desk(server.sotp_port(), server.probe_port());

@@ -72,6 +72,10 @@ void CRichLabel::set_link_hover_color(const QColor& color) {
     options_.link_hover_color = color;
     relayout();
 }
+void CRichLabel::set_alignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
 void CRichLabel::set_font_table(std::vector<QFont> fonts) {
     options_.font_table = std::move(fonts);
     relayout();
@@ -93,16 +97,14 @@ const RichTextLayout& CRichLabel::layout() const {
 
 std::vector<RichTextLink> CRichLabel::links() const {
     std::vector<RichTextLink> out;
-    for (const RichTextLinkArea& area :
-         layout().link_areas(contentsRect().topLeft(), kMaxLabelLinks)) {
+    for (const RichTextLinkArea& area : layout().link_areas(text_origin(), kMaxLabelLinks)) {
         out.push_back({area.rect, document_.links[std::size_t(area.link)]});
     }
     return out;
 }
 
 int CRichLabel::link_at(QPoint point) const {
-    for (const RichTextLinkArea& area :
-         layout().link_areas(contentsRect().topLeft(), kMaxLabelLinks)) {
+    for (const RichTextLinkArea& area : layout().link_areas(text_origin(), kMaxLabelLinks)) {
         if (area.rect.contains(point)) return area.link;
     }
     return -1;
@@ -136,13 +138,25 @@ void CRichLabel::paintEvent(QPaintEvent*) {
     QStyleOption option;
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    layout().paint(painter, text_origin(), contentsRect(), hovered_);
+}
+
+QPoint CRichLabel::text_origin() const {
     const QRect area = contentsRect();
-    // Single-line labels centre their text vertically like the framework's labels.
     QPoint origin = area.topLeft();
+    // Single-line labels centre their text vertically like the framework's labels.
     if (!options_.word_break && layout().height() < area.height()) {
         origin.ry() += (area.height() - layout().height()) / 2;
     }
-    layout().paint(painter, origin, area, hovered_);
+    const int room = area.width() - layout().natural_width();
+    if (room > 0) {
+        if (alignment_ & Qt::AlignHCenter) {
+            origin.rx() += room / 2;
+        } else if (alignment_ & Qt::AlignRight) {
+            origin.rx() += room;
+        }
+    }
+    return origin;
 }
 
 void CRichLabel::resizeEvent(QResizeEvent* event) {

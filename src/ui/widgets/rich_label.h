@@ -24,6 +24,7 @@ class CRichLabel : public QWidget {
     Q_PROPERTY(QColor textColor READ text_color WRITE set_text_color)
     Q_PROPERTY(QColor linkColor READ link_color WRITE set_link_color)
     Q_PROPERTY(QColor linkHoverColor READ link_hover_color WRITE set_link_hover_color)
+    Q_PROPERTY(Qt::Alignment alignment READ alignment WRITE set_alignment)
 
   public:
     enum class Kind { Label, Button, CheckBox };
@@ -56,6 +57,11 @@ class CRichLabel : public QWidget {
     void set_link_color(const QColor& color);
     QColor link_hover_color() const { return options_.link_hover_color; }
     void set_link_hover_color(const QColor& color);
+    // Where the text sits across the label: left (the default), centred or right. A
+    // wrapping label moves its text as one block, as wide as its widest line. A text wider
+    // than the label starts at its left edge.
+    Qt::Alignment alignment() const { return alignment_; }
+    void set_alignment(Qt::Alignment alignment);
     // Fonts chosen by {f n}.
     void set_font_table(std::vector<QFont> fonts);
 
@@ -84,10 +90,14 @@ class CRichLabel : public QWidget {
     void relayout();
     const RichTextLayout& layout() const;
     int link_at(QPoint point) const;
+    // Where the laid-out text's top-left corner goes in the widget: painted there, and its
+    // link areas are there.
+    QPoint text_origin() const;
 
     std::string markup_;
     QString plain_text_;
     Kind kind_ = Kind::Label;
+    Qt::Alignment alignment_ = Qt::AlignLeft;
     bool checked_ = false;
     MarkupDocument document_;
     RichTextOptions options_;

@@ -284,6 +284,44 @@ class RichTextTest : public QObject {
         QCOMPARE(label.text(), QString("看{a http://kemo.test/x}这里{/a}"));
         QVERIFY(label.sizeHint().width() > 0);
     }
+
+    void aligned_labels_put_links_where_they_are_drawn_data() {
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("left") << int(Qt::AlignLeft);
+        QTest::newRow("centre") << int(Qt::AlignCenter);
+        QTest::newRow("right") << int(Qt::AlignRight);
+    }
+    void aligned_labels_put_links_where_they_are_drawn() {
+        QFETCH(int, alignment);
+        CRichLabel label;
+        label.resize(300, 40);  // taller than its line: the text sits in the middle
+        label.set_alignment(Qt::Alignment(alignment));
+        label.set_text("{a http://kemo.test/x}这里{/a}");
+        const std::vector<RichTextLink> links = label.links();
+        QCOMPARE(links.size(), std::size_t(1));
+        const QRect area = links[0].rect;
+        QVERIFY(qAbs(area.center().y() - 20) <= 1);
+        if (alignment == Qt::AlignLeft) QCOMPARE(area.left(), 0);
+        if (alignment == Qt::AlignCenter) QVERIFY(qAbs(area.center().x() - 150) <= 1);
+        if (alignment == Qt::AlignRight) QVERIFY(qAbs(area.right() - 299) <= 1);
+        // Every drawn pixel is inside the link's area.
+        const QImage image = label.grab().toImage();
+        const QColor background = image.pixelColor(0, 0);
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y) == background) continue;
+                ++drawn;
+                QVERIFY2(area.adjusted(-1, -1, 1, 1).contains(x, y),
+                         qPrintable(QString("%1,%2").arg(x).arg(y)));
+            }
+        }
+        QVERIFY(drawn > 20);
+        // A click in the middle of the drawn link reaches it.
+        QSignalSpy spy(&label, &CRichLabel::link_clicked);
+        QTest::mouseClick(&label, Qt::LeftButton, Qt::NoModifier, area.center());
+        QCOMPARE(spy.count(), 1);
+    }
 };
 
 QTEST_MAIN(RichTextTest)
