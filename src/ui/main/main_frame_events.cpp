@@ -101,6 +101,13 @@ void MainFrame::route_events() {
         forced_offline(reason != nullptr ? QString::fromStdString(*reason) : QString());
     });
     dispatcher_->on(kReloginWindow, [this](AppEvent&) { open_relogin_window(); });
+    dispatcher_->on(kServiceNotice, [this](AppEvent&) {
+        const auto [title, content] = messages_.service_notice();
+        context_.navigator.open_notice_popup(this, title, content);
+    });
+    dispatcher_->on(kPublishResult, [this](AppEvent& e) {
+        context_.navigator.open_publish_result_popup(this, static_cast<int>(e.value()));
+    });
     dispatcher_->on(kSearchHeader, [this](AppEvent&) {
         if (profile_.alternate) search_mode_ = true;
         refresh_search_header(QString());
