@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 #include "info_server.h"
 
@@ -141,8 +142,21 @@ void WebBackend::stop() {
 void WebBackend::add_routes() {
     httplib::Server& s = *http_;
 
-    s.Get("/getLoginLogo.aspx", [](const httplib::Request&, httplib::Response& r) {
-        r.set_content(kLoginLogo, "text/plain");
+    s.Get("/getLoginLogo.aspx", [](const httplib::Request& q, httplib::Response& r) {
+        // Two accounts get the error page a broken back end serves with status 200, once
+        // in upper case and once in lower case; the client must keep its stored picture.
+        const std::string user = q.get_param_value("uid");
+        if (user == "nantong") {
+            r.set_content(
+                "<HTML><HEAD><TITLE>Runtime Error</TITLE></HEAD><BODY><H1>Server Error in '/' "
+                "Application.</H1></BODY></HTML>",
+                kHtml);
+        } else if (user == "sheng") {
+            r.set_content("<html><head><title>404</title></head><body>Not Found</body></html>",
+                          kHtml);
+        } else {
+            r.set_content(kLoginLogo, "text/plain");
+        }
     });
 
     s.Get("/GetMyAppText.aspx", [this](const httplib::Request& q, httplib::Response& r) {
@@ -201,6 +215,9 @@ void WebBackend::add_routes() {
         add("footer", "客服热线：400-800-1234（8:00-20:00）", "", 0xFF333333);
         add("footer", "查看诚信评价规则", base_url(q) + "/UserTrust/trustDemo.aspx?uid=0",
             0xFF008080);
+        // Positions are compared exactly: these two belong to neither strip.
+        add("Footer", "（不显示）位置写成了大写", "", 0xFF000000);
+        add("bottom", "（不显示）位置不是 top 或 footer", "", 0xFF000000);
         doc["TextAD"] = ads;
         reply_json(r, doc);
     });
@@ -218,14 +235,31 @@ void WebBackend::add_routes() {
         first["Delay"] = 8;
         first["AutoClose"] = true;
         list.append(first);
+        // Without a title this element is not shown, and its size and delay count for
+        // nothing.
+        Json::Value untitled;
+        untitled["title"] = "";
+        untitled["Content"] = "{f 微软雅黑 12}（不显示）这条通知没有标题。{/f}";
+        untitled["Width"] = 640;
+        untitled["Height"] = 480;
+        untitled["Delay"] = 60;
+        untitled["AutoClose"] = true;
+        list.append(untitled);
         Json::Value second;
         second["title"] = "系统维护通知";
         second["Content"] = "{f 微软雅黑 12}本周日凌晨2:00至4:00系统维护，期间可能无法登录。{/f}";
-        second["Width"] = 308;
-        second["Height"] = 228;
+        second["Width"] = 360;
+        second["Height"] = 260;
         second["Delay"] = 10;
         second["AutoClose"] = false;
         list.append(second);
+        Json::Value third;
+        third["title"] = "新功能";
+        third["Content"] = "{f 微软雅黑 12}货运保险已上线，发布信息时即可投保。{/f}";
+        third["Width"] = 300;
+        third["Height"] = 200;
+        third["Delay"] = 5;
+        list.append(third);
         reply_json(r, list);
     });
 
@@ -235,6 +269,38 @@ void WebBackend::add_routes() {
                              " 推荐专线</h1><ul><li>杭州—长沙 天天发车</li>"
                              "<li>扬州—太原 整车零担</li><li>南通—广州 冷藏专线</li></ul>"),
             kHtml);
+    });
+
+    s.Get("/advfull.aspx", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(page("推荐", "<h1>全屏推荐</h1><p>连云港—日照 港口专线，天天发车。</p>"),
+                      kHtml);
+    });
+
+    // The tool menu's external pages, by the names of their menu items (menu_tool_<name>).
+    s.Get(R"(/tools/(\w+)\.aspx)", [](const httplib::Request& q, httplib::Response& r) {
+        static constexpr std::pair<const char*, const char*> kTools[] = {
+            {"map", "地图"},        {"areacode", "邮编区号"}, {"phone", "电话查询"},
+            {"road", "高速路况"},   {"mainroad", "国道列表"}, {"train", "列车时刻"},
+            {"ip", "IP 查询"},      {"car", "车型大全"},      {"calendar", "万年历"},
+            {"card", "身份证查询"}, {"odograph", "里程表"}};
+        const std::string name = q.matches[1].str();
+        for (const auto& [tool, title] : kTools) {
+            if (name == tool) {
+                r.set_content(page(title, "<h1>" + std::string(title) + "</h1><p>演示页面。</p>"),
+                              kHtml);
+                return;
+            }
+        }
+        r.status = 404;
+    });
+
+    // The partner server's login page of the 扬州 fixed tabs (scripts/run points the
+    // partner settings here).
+    s.Get("/login.aspx", [](const httplib::Request& q, httplib::Response& r) {
+        r.set_content(page("合作伙伴", "<h1>合作伙伴页面 " + html_escape(q.get_param_value("nav")) +
+                                           "</h1><p>用户：" +
+                                           html_escape(q.get_param_value("useraccount")) + "</p>"),
+                      kHtml);
     });
 
     s.Get("/Update.aspx", [this](const httplib::Request& q, httplib::Response& r) {

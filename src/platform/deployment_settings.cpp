@@ -57,6 +57,58 @@ std::vector<std::string> address_list(const IniFile& ini, const Entry& entry) {
     return addresses;
 }
 
+// A host name, IPv4 address, or IPv6 address (bare or in brackets): nothing that could
+// change the meaning of the address it is put into.
+std::string host_name(const IniFile& ini, const Entry& entry) {
+    const std::string& v = entry.value;
+    const bool plain = !v.empty() && v.size() < 256 &&
+                       v.find_first_not_of(
+                           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                           "0123456789.-:[]") == std::string::npos;
+    const bool brackets_fit =
+        v.find_first_of("[]") == std::string::npos ||
+        (v.front() == '[' && v.back() == ']' && v.find_first_of("[]", 1) == v.size() - 1);
+    if (!plain || !brackets_fit) reject(ini, entry, "must be a host name or address");
+    return v;
+}
+
+// A path on the web back end or an http(s) address, without blanks or control characters.
+std::string page_address(const IniFile& ini, const Entry& entry) {
+    const std::string& v = entry.value;
+    const bool form = (v.size() > 1 && v.front() == '/' && v[1] != '/') ||
+                      v.starts_with("http://") || v.starts_with("https://");
+    bool clean = true;
+    for (unsigned char c : v) clean = clean && c > ' ' && c != 0x7F;
+    if (!form || !clean)
+        reject(ini, entry, "must be a path beginning with / or an http(s) address");
+    return v;
+}
+
+// A program followed by its arguments, separated by blanks.
+std::vector<std::string> command_words(const IniFile& ini, const Entry& entry) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : entry.value + " ") {
+        if (c == ' ' || c == '\t') {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (words.empty()) reject(ini, entry, "must name a program");
+    return words;
+}
+
+std::string bracketed(const std::string& host) {
+    if (host.find(':') != std::string::npos && !host.starts_with("[")) return "[" + host + "]";
+    return host;
+}
+
+std::string http_base(const std::string& host, std::uint16_t port) {
+    return "http://" + bracketed(host) + ":" + std::to_string(port);
+}
+
 struct Field {
     std::string_view section;
     std::string_view key;
@@ -96,7 +148,51 @@ constexpr Field kFields[] = {
          if (e.value.size() != 16) reject(ini, e, "must be exactly 16 bytes");
          s.cipher_key = e.value;
      }},
+    {"web", "host",
+     [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
+         s.web_host = host_name(ini, e);
+     }},
+    {"web", "side_port",
+     [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
+         s.web_side_port = port_number(ini, e);
+     }},
+    {"web", "report_port",
+     [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
+         s.web_report_port = port_number(ini, e);
+     }},
+    {"web", "full_ad_page",
+     [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
+         s.full_ad_page = page_address(ini, e);
+     }},
+    {"partner", "host",
+     [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
+         s.partner_host = host_name(ini, e);
+     }},
+    {"partner", "port",
+     [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
+         s.partner_port = port_number(ini, e);
+     }},
+    {"tools", "calculator",
+     [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
+         s.calculator_command = command_words(ini, e);
+     }},
+    {"tools", "text_editor",
+     [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
+         s.text_editor_command = command_words(ini, e);
+     }},
 };
+
+// The tool pages share one parser; their keys are the menu item names.
+bool apply_tool_page(DeploymentSettings& settings, const IniFile& ini, const Entry& entry) {
+    if (entry.section != "tools") return false;
+    for (DeploymentSettings::ToolPage& page : settings.tool_pages) {
+        if (page.item == entry.key) {
+            page.address = page_address(ini, entry);
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -110,10 +206,44 @@ DeploymentSettings DeploymentSettings::from_ini(const IniFile& ini) {
                 break;
             }
         }
-        if (field == nullptr) reject(ini, entry, "unknown setting");
-        field->apply(settings, ini, entry);
+        if (field != nullptr) {
+            field->apply(settings, ini, entry);
+        } else if (!apply_tool_page(settings, ini, entry)) {
+            reject(ini, entry, "unknown setting");
+        }
     }
     return settings;
+}
+
+std::string DeploymentSettings::web_side_base() const { return http_base(web_host, web_side_port); }
+
+std::string DeploymentSettings::web_report_base() const {
+    return http_base(web_host, web_report_port);
+}
+
+std::string DeploymentSettings::partner_base() const {
+    return http_base(partner_host, partner_port);
+}
+
+std::string DeploymentSettings::web_page_address(std::string_view page) const {
+    if (page.starts_with("/")) return web_side_base() + std::string(page);
+    return std::string(page);
+}
+
+std::optional<std::string> DeploymentSettings::tool_page_address(std::string_view item) const {
+    for (const ToolPage& page : tool_pages) {
+        if (page.item == item) return web_page_address(page.address);
+    }
+    return std::nullopt;
+}
+
+std::vector<DeploymentSettings::ToolPage> DeploymentSettings::default_tool_pages() {
+    std::vector<ToolPage> pages;
+    for (std::string_view item : kToolMenuItems) {
+        const std::string_view name = item.substr(std::string_view("menu_tool_").size());
+        pages.push_back({std::string(item), "/tools/" + std::string(name) + ".aspx"});
+    }
+    return pages;
 }
 
 DeploymentSettings DeploymentSettings::from_file(const std::filesystem::path& path) {

@@ -14,6 +14,22 @@
 //   sotp_port = 8010            the SOTP connection
 //   probe_port = 6299           the UDP probes
 //   cipher_key = ...            the 16-byte payload key both ends share
+//   [web]
+//   host = 127.0.0.1            the web back end (host name, IPv4 or IPv6 address)
+//   side_port = 8888            its side services, update check and web pages
+//   report_port = 80            its crash-report upload
+//   full_ad_page = /advfull.aspx   the full-size advertisement of the 连云港 windows
+//   [partner]
+//   host = 127.0.0.1            the partner web server of the 扬州 fixed tabs
+//   port = 3001
+//   [tools]
+//   calculator = gnome-calculator     programs of the tool menu: a program name or path,
+//   text_editor = gnome-text-editor   then arguments, separated by blanks (no shell)
+//   menu_tool_map = /tools/map.aspx   the eleven external pages of the tool menu, one
+//   ...                               per item name (kToolMenuItems)
+//
+// A page address is either an http or https address, or a path beginning with "/" on
+// the web back end (host and side_port): web_page_address() makes it whole.
 //
 // Adding a value: give it a member below (with its default) and one line in the field
 // table of deployment_settings.cpp that names its section and key and parses it.
@@ -21,11 +37,13 @@
 // Some values are secrets (the database passphrase). Nothing here prints or logs
 // values, and errors name the file, line and key but never repeat a value.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ini_file.h"
@@ -55,6 +73,49 @@ struct DeploymentSettings {
     std::uint16_t probe_port = 6299;
     // Key of the SOTP payload cipher; the server uses the same one.
     std::string cipher_key = "k4rqwmpt7,hzxlan";
+
+    // The web back end. The built-in host is this computer, like the server list.
+    std::string web_host = "127.0.0.1";
+    std::uint16_t web_side_port = 8888;
+    std::uint16_t web_report_port = 80;
+    // Shown for 8 s instead of the left advertisement by the 连云港 windows.
+    std::string full_ad_page = "/advfull.aspx";
+
+    // The partner web server whose login page the 扬州 fixed tabs open.
+    std::string partner_host = "127.0.0.1";
+    std::uint16_t partner_port = 3001;
+
+    // The desktop programs of "menu_tool_calc" and "menu_tool_notepad": the program
+    // first, then its arguments.
+    std::vector<std::string> calculator_command = {"gnome-calculator"};
+    std::vector<std::string> text_editor_command = {"gnome-text-editor"};
+
+    // The tool menu's external pages, by item name.
+    struct ToolPage {
+        std::string item;     // "menu_tool_map", ...
+        std::string address;  // a page address (above)
+        bool operator==(const ToolPage&) const = default;
+    };
+    static constexpr std::array<std::string_view, 11> kToolMenuItems = {
+        "menu_tool_map",      "menu_tool_areacode", "menu_tool_phone",   "menu_tool_road",
+        "menu_tool_mainroad", "menu_tool_train",    "menu_tool_ip",      "menu_tool_car",
+        "menu_tool_calendar", "menu_tool_card",     "menu_tool_odograph"};
+    std::vector<ToolPage> tool_pages = default_tool_pages();
+
+    // "http://host:side_port" of the web back end (an IPv6 address in brackets).
+    std::string web_side_base() const;
+    // "http://host:report_port" of the web back end.
+    std::string web_report_base() const;
+    // "http://host:port" of the partner web server.
+    std::string partner_base() const;
+    // A page address made whole: a path is put after web_side_base(), an address
+    // stays as it is.
+    std::string web_page_address(std::string_view page) const;
+    // The whole address of a tool menu item's page; nothing for another name.
+    std::optional<std::string> tool_page_address(std::string_view item) const;
+    // The built-in tool pages: "/tools/<name>.aspx" on the web back end for
+    // "menu_tool_<name>".
+    static std::vector<ToolPage> default_tool_pages();
 
     // The environment variable that names a settings file when --config is not given.
     static constexpr const char* kConfigEnvironmentVariable = "KEMO_CONFIG";

@@ -4,8 +4,10 @@
 #include <httplib.h>
 #include <json/json.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "server_fixture.h"
 
@@ -57,13 +59,18 @@ TEST_F(WebBackendTest, SideServicesServeTheirDocuments) {
 
     auto ads = parse_json(get("/GetADTextv2.aspx?ver=2&" + query)->body);
     EXPECT_EQ(ads["MainTitle"].asString(), "杭州物流信息交易中心");
-    std::set<std::string> positions;
+    std::multiset<std::string> positions;
+    int without_link = 0;
     for (const auto& item : ads["TextAD"]) {
         positions.insert(item["pos"].asString());
         EXPECT_TRUE(item["color"].isInt());
         EXPECT_FALSE(item["text"].asString().empty());
+        without_link += item["link"].asString().empty() ? 1 : 0;
     }
-    EXPECT_EQ(positions, (std::set<std::string>{"top", "footer"}));
+    // Both strips, and two positions that belong to neither.
+    EXPECT_EQ(positions,
+              (std::multiset<std::string>{"top", "top", "footer", "footer", "Footer", "bottom"}));
+    EXPECT_GE(without_link, 2);
 
     auto popups = parse_json(get("/loginpopupad.aspx?" + query)->body);
     ASSERT_TRUE(popups.isArray());
@@ -71,6 +78,20 @@ TEST_F(WebBackendTest, SideServicesServeTheirDocuments) {
     EXPECT_FALSE(popups[0]["title"].asString().empty());
     EXPECT_FALSE(popups[0]["Content"].asString().empty());
     EXPECT_TRUE(popups[0]["AutoClose"].isBool());
+    int untitled = 0;
+    for (const auto& popup : popups) untitled += popup["title"].asString().empty() ? 1 : 0;
+    EXPECT_GE(popups.size(), 3u);
+    EXPECT_EQ(untitled, 1);
+
+    // Error pages instead of the picture for two accounts, in either case.
+    for (const char* user : {"nantong", "sheng"}) {
+        auto page = get(std::string("/getLoginLogo.aspx?uid=") + user + "&city=x&s=0");
+        ASSERT_TRUE(page) << user;
+        EXPECT_EQ(page->status, 200) << user;
+        std::string start = page->body.substr(0, 6);
+        for (char& c : start) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(start, "<html>") << user;
+    }
 
     auto manifest = parse_json(get("/Update.aspx?appid=X&uid=demo&ver=1.0.6.5&vercode=66")->body);
     EXPECT_EQ(manifest["VerCode"].asInt(), 66);  // no newer build
@@ -82,13 +103,20 @@ TEST_F(WebBackendTest, SideServicesServeTheirDocuments) {
     EXPECT_LE(trust["star"].asDouble(), 5.0);
     EXPECT_TRUE(trust["phone"].isString());
 
-    for (const char* page : {"/advleft.aspx?uid=demo&city=x", "/UserTrust/trustDemo.aspx?uid=3",
-                             "/tms/BgManage/Defalut.aspx?type=3&uid=1&gid=2&cid=3&id=4&pwd=AB"}) {
+    for (const char* page :
+         {"/advleft.aspx?uid=demo&city=x", "/advfull.aspx", "/tools/map.aspx",
+          "/tools/odograph.aspx", "/login.aspx?useraccount=demo&password=X&nav=7",
+          "/UserTrust/trustDemo.aspx?uid=3",
+          "/tms/BgManage/Defalut.aspx?type=3&uid=1&gid=2&cid=3&id=4&pwd=AB"}) {
         auto r = get(page);
         ASSERT_TRUE(r) << page;
         EXPECT_EQ(r->status, 200) << page;
         EXPECT_NE(r->body.find("<html>"), std::string::npos) << page;
     }
+}
+
+TEST_F(WebBackendTest, OnlyTheToolMenuPagesExist) {
+    EXPECT_EQ(get("/tools/weather.aspx")->status, 404);
 }
 
 TEST_F(WebBackendTest, PagesEscapeWhatTheyEcho) {

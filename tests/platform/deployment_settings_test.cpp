@@ -83,6 +83,49 @@ TEST_F(DeploymentSettingsTest, ReadsTheServerSection) {
     EXPECT_EQ(s.database_passphrase, defaults.database_passphrase);
 }
 
+TEST_F(DeploymentSettingsTest, WebPartnerAndToolDefaultsPointAtThisComputer) {
+    const DeploymentSettings d;
+    EXPECT_EQ(d.web_side_base(), "http://127.0.0.1:8888");
+    EXPECT_EQ(d.web_report_base(), "http://127.0.0.1:80");
+    EXPECT_EQ(d.partner_base(), "http://127.0.0.1:3001");
+    EXPECT_EQ(d.web_page_address(d.full_ad_page), "http://127.0.0.1:8888/advfull.aspx");
+    EXPECT_EQ(d.calculator_command, std::vector<std::string>{"gnome-calculator"});
+    EXPECT_EQ(d.text_editor_command, std::vector<std::string>{"gnome-text-editor"});
+    ASSERT_EQ(d.tool_pages.size(), 11u);
+    for (std::size_t i = 0; i < d.tool_pages.size(); ++i) {
+        EXPECT_EQ(d.tool_pages[i].item, DeploymentSettings::kToolMenuItems[i]);
+    }
+    EXPECT_EQ(d.tool_page_address("menu_tool_map"), "http://127.0.0.1:8888/tools/map.aspx");
+    EXPECT_EQ(d.tool_page_address("menu_tool_odograph"),
+              "http://127.0.0.1:8888/tools/odograph.aspx");
+    EXPECT_EQ(d.tool_page_address("menu_tool_calc"), std::nullopt);  // a program, not a page
+}
+
+TEST_F(DeploymentSettingsTest, ReadsTheWebPartnerAndToolSections) {
+    const DeploymentSettings s = DeploymentSettings::from_file(
+        write("web.ini",
+              "[web]\nhost = web.kemo.test\nside_port = 18888\nreport_port = 18080\n"
+              "full_ad_page = https://ads.kemo.test/full?x=1\n"
+              "[partner]\nhost = ::1\nport = 13001\n"
+              "[tools]\ncalculator = /usr/bin/qalculate-gtk  --mode\tsimple\n"
+              "text_editor = kate\nMenu_Tool_Train = http://trains.kemo.test/t\n"
+              "menu_tool_ip = /ip.aspx?q=1\n"));
+    EXPECT_EQ(s.web_side_base(), "http://web.kemo.test:18888");
+    EXPECT_EQ(s.web_report_base(), "http://web.kemo.test:18080");
+    EXPECT_EQ(s.web_page_address(s.full_ad_page), "https://ads.kemo.test/full?x=1");
+    EXPECT_EQ(s.partner_base(), "http://[::1]:13001");
+    EXPECT_EQ(s.calculator_command,
+              (std::vector<std::string>{"/usr/bin/qalculate-gtk", "--mode", "simple"}));
+    EXPECT_EQ(s.text_editor_command, std::vector<std::string>{"kate"});
+    EXPECT_EQ(s.tool_page_address("menu_tool_train"), "http://trains.kemo.test/t");
+    EXPECT_EQ(s.tool_page_address("menu_tool_ip"), "http://web.kemo.test:18888/ip.aspx?q=1");
+    // The others keep their built-in pages, on the configured back end.
+    EXPECT_EQ(s.tool_page_address("menu_tool_car"), "http://web.kemo.test:18888/tools/car.aspx");
+    const DeploymentSettings bracketed =
+        DeploymentSettings::from_file(write("v6.ini", "[web]\nhost = [fd00::2]\n"));
+    EXPECT_EQ(bracketed.web_side_base(), "http://[fd00::2]:8888");
+}
+
 TEST_F(DeploymentSettingsTest, RejectsBadFilesWithLineAndWithoutTheValue) {
     struct Case {
         const char* label;
@@ -107,6 +150,30 @@ TEST_F(DeploymentSettingsTest, RejectsBadFilesWithLineAndWithoutTheValue) {
          ":2: [server] cipher_key: must be exactly 16 bytes"},
         {"empty address", "[server]\naddresses = 10.0.0.1,,10.0.0.2\n",
          ":2: [server] addresses: has an empty address"},
+        {"web host with a path", "[web]\nhost = hunter2-secret/x\n",
+         ":2: [web] host: must be a host name or address"},
+        {"web host with a user", "[web]\nhost = hunter2-secret@evil\n",
+         ":2: [web] host: must be a host name or address"},
+        {"empty partner host", "[partner]\nhost =\n",
+         ":2: [partner] host: must be a host name or address"},
+        {"half a bracket", "[partner]\nhost = [hunter2-secret\n",
+         ":2: [partner] host: must be a host name or address"},
+        {"side port zero", "[web]\nside_port = 0\n", ":2: [web] side_port: must be a port number"},
+        {"report port", "[web]\nreport_port = -80\n",
+         ":2: [web] report_port: must be a port number"},
+        {"partner port", "[partner]\nport = 65536\n", ":2: [partner] port: must be a port number"},
+        {"page of another scheme", "[web]\nfull_ad_page = file:///hunter2-secret\n",
+         ":2: [web] full_ad_page: must be a path beginning with / or an http(s) address"},
+        {"page with a blank", "[tools]\nmenu_tool_map = /hunter2-secret x\n",
+         ":2: [tools] menu_tool_map: must be a path beginning with / or an http(s) address"},
+        {"page of no host", "[tools]\nmenu_tool_car = //hunter2-secret/x\n",
+         ":2: [tools] menu_tool_car: must be a path beginning with / or an http(s) address"},
+        {"unknown tool", "[tools]\nmenu_tool_weather = /hunter2-secret\n",
+         ":2: [tools] menu_tool_weather: unknown setting"},
+        {"tool page in another section", "[web]\nmenu_tool_map = /x\n",
+         ":2: [web] menu_tool_map: unknown setting"},
+        {"blank command", "[tools]\ncalculator = \t \n",
+         ":2: [tools] calculator: must name a program"},
     };
     for (const Case& c : cases) {
         const fs::path file = write("bad.ini", c.text);
