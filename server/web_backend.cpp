@@ -276,6 +276,19 @@ void WebBackend::add_routes() {
                       kHtml);
     });
 
+    // The pages of the user menu ("个人中心", "官方网站") and of "帮助中心".
+    s.Get("/usercenter.aspx", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(page("个人中心", "<h1>个人中心</h1><p>演示页面：帐号资料、会员服务。</p>"),
+                      kHtml);
+    });
+    s.Get("/help.aspx", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(page("帮助中心", "<h1>帮助中心</h1><p>演示页面：常见问题与使用说明。</p>"),
+                      kHtml);
+    });
+    s.Get("/", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(page("官方网站", "<h1>货运信息交换</h1><p>演示网站首页。</p>"), kHtml);
+    });
+
     // The tool menu's external pages, by the names of their menu items (menu_tool_<name>).
     s.Get(R"(/tools/(\w+)\.aspx)", [](const httplib::Request& q, httplib::Response& r) {
         static constexpr std::pair<const char*, const char*> kTools[] = {

@@ -164,6 +164,18 @@ constexpr Field kFields[] = {
      [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
          s.full_ad_page = page_address(ini, e);
      }},
+    {"web", "user_center_page",
+     [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
+         s.user_center_page = page_address(ini, e);
+     }},
+    {"web", "website_page",
+     [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
+         s.website_page = page_address(ini, e);
+     }},
+    {"web", "help_page",
+     [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
+         s.help_page = page_address(ini, e);
+     }},
     {"partner", "host",
      [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
          s.partner_host = host_name(ini, e);

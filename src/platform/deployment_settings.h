@@ -19,6 +19,9 @@
 //   side_port = 8888            its side services, update check and web pages
 //   report_port = 80            its crash-report upload
 //   full_ad_page = /advfull.aspx   the full-size advertisement of the 连云港 windows
+//   user_center_page = /usercenter.aspx   the pages of the user menu ("个人中心",
+//   website_page = /                      "官方网站") and of "帮助中心"
+//   help_page = /help.aspx
 //   [partner]
 //   host = 127.0.0.1            the partner web server of the 扬州 fixed tabs
 //   port = 3001
@@ -80,6 +83,10 @@ struct DeploymentSettings {
     std::uint16_t web_report_port = 80;
     // Shown for 8 s instead of the left advertisement by the 连云港 windows.
     std::string full_ad_page = "/advfull.aspx";
+    // "个人中心" and "官方网站" of the user menu, "帮助中心" of the title menu.
+    std::string user_center_page = "/usercenter.aspx";
+    std::string website_page = "/";
+    std::string help_page = "/help.aspx";
 
     // The partner web server whose login page the 扬州 fixed tabs open.
     std::string partner_host = "127.0.0.1";

@@ -64,6 +64,8 @@ QWidget* Navigator::open_main_window() {
 QWidget* Navigator::open_about(QWidget* owner) {
     return show_once(QStringLiteral("about"), owner, true,
                      [&]() -> QWidget* { return new AboutDialog(owner); });
+}
+
 PopupDialog* Navigator::open_notice_popup(QWidget* owner, const std::string& title,
                                           const std::string& content) {
     return show_notice_popup(owner, QString::fromStdString(title), QString::fromStdString(content));

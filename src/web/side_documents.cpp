@@ -103,7 +103,7 @@ std::optional<LoginPopup> parse_login_popup(std::string_view body) {
     LoginPopup popup;
     for (const Json::Value& element : *root) {
         if (!element.isObject()) continue;
-        PopupNotice notice{text_member(element, "title"), text_member(element, "Content")};
+        LoginNotice notice{text_member(element, "title"), text_member(element, "Content")};
         if (notice.title.empty() || notice.content.empty()) continue;
         popup.notices.push_back(std::move(notice));
         popup.width = std::max(popup.width, int_member(element, "Width").value_or(0));

@@ -47,10 +47,10 @@ std::optional<TextAds> parse_text_ads(std::string_view body);
 std::optional<std::vector<AppLink>> parse_app_list(std::string_view body);
 
 // One notice of the login popup.
-struct PopupNotice {
+struct LoginNotice {
     std::string title;
     std::string content;  // mark-up
-    bool operator==(const PopupNotice&) const = default;
+    bool operator==(const LoginNotice&) const = default;
 };
 
 // The login popup: a JSON array of {"title", "Content", "Width", "Height", "Delay",
@@ -59,7 +59,7 @@ struct PopupNotice {
 // automatic closing (any one asking for it). Nothing when the body does not parse or no
 // element becomes a notice: then no popup is shown.
 struct LoginPopup {
-    std::vector<PopupNotice> notices;
+    std::vector<LoginNotice> notices;
     int width = 0;  // 0 keeps the popup's own size
     int height = 0;
     std::uint32_t delay_seconds = 0;

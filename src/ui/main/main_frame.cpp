@@ -21,6 +21,7 @@
 #include "ui/login/login_dialog.h"
 #include "ui/main/city_tree.h"
 #include "ui/main/main_frame_codes.h"
+#include "ui/main/side_content.h"
 #include "ui/widgets/rich_label.h"
 #include "ui/window_context.h"
 
@@ -89,6 +90,7 @@ void MainFrame::build() {
     if (auto* province = find_control<QComboBox>(root_, QStringLiteral("provcmb"))) {
         connect(province, &QComboBox::currentTextChanged, this, &MainFrame::fill_cities);
     }
+    side_ = std::make_unique<SideContent>(context_, this, root_);
     declare_controls();
     declare_menu_items();
     controls_.connect_buttons(root_, this);
@@ -98,8 +100,10 @@ void MainFrame::build() {
 }
 
 MainFrame::~MainFrame() {
-    // The handler must be gone before the window's members are.
+    // The handler and the web fetches must be gone before the window's members are: both
+    // post to this window from threads of their own.
     messages_.detach();
+    side_.reset();
     if (--g_main_windows == 0) QCoreApplication::quit();
 }
 
@@ -129,6 +133,7 @@ void MainFrame::initialise() {
         set_label(profile_.city_label, QStringLiteral("{f 微软雅黑 13}城市(区号){/f}"), false);
         set_label(profile_.search_counter, search_counter_text(search_count_), false);
     }
+    side_->start_first_fetches();
     std::string title;
     try {
         if (auto account = AccountStore(context_.db).newest()) {
@@ -162,6 +167,7 @@ void MainFrame::initialise() {
     // a new session: the city the session followed before must not make this a no-op.
     context_.client.reset_current_city();
     context_.client.CityChange(context_.client.get_default_city(), 0);
+    side_->start_login_popup();
     if (own_parts) {
         if (reference_city_ == "太原" || reference_city_ == "临汾") {
             if (QWidget* b = control(QStringLiteral("searchLTLbtn"))) b->show();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "info/city_list.h"
 #include "ui/framework/arrival_sound.h"
@@ -33,6 +34,7 @@ class CityTree;
 class CMessageElementUI;
 class CMessageListUI;
 class ListFeed;
+class SideContent;
 class LoginDialog;
 class WindowContext;
 
@@ -58,6 +60,8 @@ class MainFrame : public QWidget {
     }
     // The re-login window while it is open.
     LoginDialog* relogin_window() const;
+    // The content from the web back end (advertisements, applications, login popup).
+    SideContent& side_content() const { return *side_; }
 
     // What the window does for its controls and for the items of its popup menus.
     const ControlRoutes& controls() const { return controls_; }
@@ -105,6 +109,10 @@ class MainFrame : public QWidget {
     void toggle_panel(const char* panel);
     void city_clicked(const QString& city);
     void open_row_link(CMessageElementUI* row, int link);
+    // main_frame_tools.cpp
+    void start_desktop_program(const std::vector<std::string>& command, const QString& what,
+                               const char* setting);
+    void open_configured_page(const std::string& address);
     // main_frame_events.cpp
     void route_events();
     void apply_display_settings();
@@ -130,6 +138,7 @@ class MainFrame : public QWidget {
     ListFeed* live_feed_ = nullptr;
     ListFeed* search_feed_ = nullptr;  // feeds "Master" in the alternate layout's search mode
     CityTree* tree_ = nullptr;
+    std::unique_ptr<SideContent> side_;
     AppEventDispatcher* dispatcher_ = nullptr;
     ControlRoutes controls_;
     ControlRoutes menu_items_;

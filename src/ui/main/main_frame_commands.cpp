@@ -119,8 +119,7 @@ void MainFrame::declare_menu_items() {
     for (const char* name :
          {"menu_highkeyword", "menu_tskeyword", "menu_mgrsearchkey", "menu_csearch",
           "menu_mysearch", "menu_find_search1", "menu_find_search2", "menu_find_search3",
-          "menu_send_send1", "menu_send_send2", "menu_sys_userinfo", "menu_title_setting",
-          "menu_title_help", "menu_user_usercenter", "menu_user_website"}) {
+          "menu_send_send1", "menu_send_send2", "menu_sys_userinfo", "menu_title_setting"}) {
         menu_items_.unavailable(QString::fromLatin1(name), kComingLater);
     }
     declare_tool_items();
@@ -358,19 +357,6 @@ void MainFrame::city_clicked(const QString& city_name) {
 void MainFrame::open_row_link(CMessageElementUI* row, int link) {
     if (row == nullptr || link < 0 || link >= row->link_count()) return;
     open_web_link(QString::fromStdString(row->link_target(link)));
-}
-
-}  // namespace kemo
-
-namespace kemo {
-
-void MainFrame::declare_tool_items() {
-    for (const char* name : {"menu_tool_calc", "menu_tool_notepad"}) {
-        menu_items_.unavailable(QString::fromLatin1(name), QStringLiteral("未配置此程序"));
-    }
-    for (const QString& name : tool_page_items()) {
-        menu_items_.unavailable(name, QStringLiteral("未配置此页面"));
-    }
 }
 
 }  // namespace kemo

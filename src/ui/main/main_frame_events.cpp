@@ -12,6 +12,7 @@
 #include "db/highlight_keyword_store.h"
 #include "db/option_switches.h"
 #include "info/markup.h"
+#include "platform/restart_marker.h"
 #include "text/split_keywords.h"
 #include "ui/framework/app_event.h"
 #include "ui/framework/prompter.h"
@@ -22,6 +23,7 @@
 #include "ui/login/login_dialog.h"
 #include "ui/main/main_frame.h"
 #include "ui/main/main_frame_codes.h"
+#include "ui/main/side_content.h"
 #include "ui/window_context.h"
 
 namespace kemo {
@@ -111,6 +113,16 @@ void MainFrame::route_events() {
     dispatcher_->on(kSearchHeader, [this](AppEvent&) {
         if (profile_.alternate) search_mode_ = true;
         refresh_search_header(QString());
+    });
+    side_->route(*dispatcher_);
+    dispatcher_->on(kUpdateReady, [this](AppEvent&) {
+        prompter().show_message(this, kCaption,
+                                QStringLiteral("发现有新版本的客户端，软件将立即升级并重启！"));
+        // Without the marker the new version is still installed when the program ends;
+        // it only does not start again by itself.
+        write_restart_marker(context_.data_folder);
+        context_.client.stop();
+        close();
     });
     dispatcher_->on(kReloginResult,
                     [this](AppEvent& e) { relogin_result(static_cast<int>(e.value())); });

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -669,6 +670,20 @@ class MainWindowTest : public WindowTestBase {
         QVERIFY(action(help.get(), "menu_help_internetip")->text().startsWith(QStringLiteral("公网IP:")));
         QCOMPARE(action(help.get(), "menu_help_serverip")->text(), QStringLiteral("远程IP:127.0.0.1"));
         delete frame;
+    }
+
+    void a_new_version_restarts_the_program() {
+        Desk desk(sotp_port(), probe_port());
+        QPointer<MainFrame> frame = log_in(desk, "demo");
+        QVERIFY(frame != nullptr);
+        post_app_event(frame, 104);
+        QVERIFY(wait_until([&] { return frame == nullptr; }));
+        QCOMPARE(prompter_.shown.size(), std::size_t(1));
+        QCOMPARE(prompter_.shown[0].text, QStringLiteral("发现有新版本的客户端，软件将立即升级并重启！"));
+        QFile marker(desk.dir.filePath("restart.lock"));
+        QVERIFY(marker.open(QIODevice::ReadOnly));
+        QCOMPARE(marker.readAll(), QByteArray("lock"));
+        QVERIFY(!desk.client->is_logged_in());
     }
 
     void logout_and_back() {

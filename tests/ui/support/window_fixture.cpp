@@ -22,6 +22,10 @@ bool wait_until(const std::function<bool()>& done, int ms) {
 }
 
 Desk::Desk(std::uint16_t sotp_port, std::uint16_t probe_port, bool probing) {
+    // No web back end unless a test names one: port 1 on loopback refuses at once, so the
+    // windows' side fetches end quietly and nothing outside the test answers them.
+    deployment.web_host = "127.0.0.1";
+    deployment.web_side_port = 1;
     LocalDatabaseOutcome outcome =
         open_local_database(db, dir.filePath("KemoConfig.db").toStdString(), deployment);
     if (!outcome.opened) throw std::runtime_error("the test database cannot be opened");

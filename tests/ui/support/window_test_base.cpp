@@ -94,6 +94,7 @@ int WindowTestBase::admin(const char* path, const httplib::Params& params) {
 
 std::uint16_t WindowTestBase::sotp_port() const { return server_->sotp_port(); }
 std::uint16_t WindowTestBase::probe_port() const { return server_->probe_port(); }
+std::uint16_t WindowTestBase::http_port() const { return server_->http_port(); }
 
 void WindowTestBase::initTestCase() {
     ServerOptions options;

@@ -71,6 +71,8 @@ class WindowTestBase : public QObject {
     int admin(const char* path, const httplib::Params& params);
     std::uint16_t sotp_port() const;
     std::uint16_t probe_port() const;
+    // The reference web back end (side services, pages).
+    std::uint16_t http_port() const;
 
     std::unique_ptr<DevServer> server_;
     RecordingPrompter prompter_;
