@@ -75,13 +75,22 @@ std::string host_name(const IniFile& ini, const Entry& entry) {
 // A path on the web back end or an http(s) address, without blanks or control characters.
 std::string page_address(const IniFile& ini, const Entry& entry) {
     const std::string& v = entry.value;
-    const bool form = (v.size() > 1 && v.front() == '/' && v[1] != '/') ||
+    const bool form = v == "/" || (v.size() > 1 && v.front() == '/' && v[1] != '/') ||
                       v.starts_with("http://") || v.starts_with("https://");
     bool clean = true;
     for (unsigned char c : v) clean = clean && c > ' ' && c != 0x7F;
     if (!form || !clean)
         reject(ini, entry, "must be a path beginning with / or an http(s) address");
     return v;
+}
+
+// A switch: true/yes/1 or false/no/0.
+bool switch_value(const IniFile& ini, const Entry& entry) {
+    const std::string& v = entry.value;
+    if (v == "true" || v == "yes" || v == "1") return true;
+    if (v == "false" || v == "no" || v == "0") return false;
+    reject(ini, entry, "must be true or false");
+    return false;
 }
 
 // A program followed by its arguments, separated by blanks.
@@ -163,6 +172,10 @@ constexpr Field kFields[] = {
     {"web", "full_ad_page",
      [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
          s.full_ad_page = page_address(ini, e);
+     }},
+    {"web", "left_panel",
+     [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
+         s.web_left_panel = switch_value(ini, e);
      }},
     {"web", "user_center_page",
      [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {

@@ -19,6 +19,8 @@
 //   side_port = 8888            its side services, update check and web pages
 //   report_port = 80            its crash-report upload
 //   full_ad_page = /advfull.aspx   the full-size advertisement of the 连云港 windows
+//   left_panel = true           the main window's web advertisement panel (false: none,
+//                               the web engine is not started for it)
 //   user_center_page = /usercenter.aspx   the pages of the user menu ("个人中心",
 //   website_page = /                      "官方网站") and of "帮助中心"
 //   help_page = /help.aspx
@@ -83,6 +85,8 @@ struct DeploymentSettings {
     std::uint16_t web_report_port = 80;
     // Shown for 8 s instead of the left advertisement by the 连云港 windows.
     std::string full_ad_page = "/advfull.aspx";
+    // The left web advertisement panel of the main window.
+    bool web_left_panel = true;
     // "个人中心" and "官方网站" of the user menu, "帮助中心" of the title menu.
     std::string user_center_page = "/usercenter.aspx";
     std::string website_page = "/";

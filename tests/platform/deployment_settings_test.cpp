@@ -106,6 +106,7 @@ TEST_F(DeploymentSettingsTest, ReadsTheWebPartnerAndToolSections) {
         write("web.ini",
               "[web]\nhost = web.kemo.test\nside_port = 18888\nreport_port = 18080\n"
               "full_ad_page = https://ads.kemo.test/full?x=1\n"
+              "left_panel = no\nwebsite_page = /\nhelp_page = https://help.kemo.test/\n"
               "[partner]\nhost = ::1\nport = 13001\n"
               "[tools]\ncalculator = /usr/bin/qalculate-gtk  --mode\tsimple\n"
               "text_editor = kate\nMenu_Tool_Train = http://trains.kemo.test/t\n"
@@ -113,6 +114,10 @@ TEST_F(DeploymentSettingsTest, ReadsTheWebPartnerAndToolSections) {
     EXPECT_EQ(s.web_side_base(), "http://web.kemo.test:18888");
     EXPECT_EQ(s.web_report_base(), "http://web.kemo.test:18080");
     EXPECT_EQ(s.web_page_address(s.full_ad_page), "https://ads.kemo.test/full?x=1");
+    EXPECT_FALSE(s.web_left_panel);
+    EXPECT_EQ(s.web_page_address(s.website_page), "http://web.kemo.test:18888/");
+    EXPECT_EQ(s.web_page_address(s.help_page), "https://help.kemo.test/");
+    EXPECT_EQ(s.web_page_address(s.user_center_page), "http://web.kemo.test:18888/usercenter.aspx");
     EXPECT_EQ(s.partner_base(), "http://[::1]:13001");
     EXPECT_EQ(s.calculator_command,
               (std::vector<std::string>{"/usr/bin/qalculate-gtk", "--mode", "simple"}));
@@ -162,6 +167,8 @@ TEST_F(DeploymentSettingsTest, RejectsBadFilesWithLineAndWithoutTheValue) {
         {"report port", "[web]\nreport_port = -80\n",
          ":2: [web] report_port: must be a port number"},
         {"partner port", "[partner]\nport = 65536\n", ":2: [partner] port: must be a port number"},
+        {"switch that is neither", "[web]\nleft_panel = maybe\n",
+         ":2: [web] left_panel: must be true or false"},
         {"page of another scheme", "[web]\nfull_ad_page = file:///hunter2-secret\n",
          ":2: [web] full_ad_page: must be a path beginning with / or an http(s) address"},
         {"page with a blank", "[tools]\nmenu_tool_map = /hunter2-secret x\n",

@@ -147,7 +147,7 @@ class MainFrame : public QWidget {
     int live_count_ = 0;
     int search_count_ = 0;
     int sound_switch_ = 0;
-    bool search_mode_ = false;  // alternate layout: "Master" shows search results
+    bool search_mode_ = false;      // alternate layout: "Master" shows search results
     bool advertisement_on_ = true;  // "leftAdBtn": the left web advertisement is wanted
     bool was_maximised_ = false;
     QPointer<LoginDialog> relogin_;

@@ -1,8 +1,8 @@
 // The main window's commands: what each of its controls and popup-menu items does,
 // declared as tables.
 #include <QMenu>
-#include <memory>
 #include <QPushButton>
+#include <memory>
 
 #include "clientcomm/i_client.h"
 #include "db/account_store.h"
@@ -85,10 +85,9 @@ void MainFrame::declare_controls() {
     controls_.on(QStringLiteral("mysendbtn"), [this] { show_my_messages(); });
     controls_.on(QStringLiteral("closesearchbtn"), [this] { close_search_panel(); });
     controls_.on(QStringLiteral("maxsearchbtn"), [this] { toggle_search_panel_size(); });
-    for (const char* name : {"sendbtn", "searchbtn", "moresearchbtn", "stsearchbtn",
-                             "oneSearchbtn", "researchbtn", "mysearchbtn", "favoritesbtn",
-                             "historylable", "menuthcert", "menucarbarn", "menufleet",
-                             "menuline"}) {
+    for (const char* name : {"sendbtn", "searchbtn", "moresearchbtn", "stsearchbtn", "oneSearchbtn",
+                             "researchbtn", "mysearchbtn", "favoritesbtn", "historylable",
+                             "menuthcert", "menucarbarn", "menufleet", "menuline"}) {
         controls_.unavailable(QString::fromLatin1(name), kComingLater);
     }
 }
@@ -130,7 +129,8 @@ void MainFrame::click(const QString& name) {
 }
 
 std::unique_ptr<QMenu> MainFrame::make_menu(const QString& button) {
-    auto menu = std::make_unique<QMenu>(this);
+    // Owned by the caller alone: a menu that is shown becomes the window's child then.
+    auto menu = std::make_unique<QMenu>();
     menu->setObjectName(button + QStringLiteral("_menu"));
     menu->setToolTipsVisible(true);
     for (const MenuEntry& entry : menu_entries(button)) {
@@ -154,7 +154,7 @@ std::unique_ptr<QMenu> MainFrame::make_menu(const QString& button) {
         } else if (button == QLatin1String("menuview") && name.startsWith(QLatin1String("menu_")) &&
                    (name == QLatin1String("menu_allmsg") || name == QLatin1String("menu_goodmsg") ||
                     name == QLatin1String("menu_carmsg"))) {
-            const int type = name == QLatin1String("menu_allmsg") ? 0
+            const int type = name == QLatin1String("menu_allmsg")    ? 0
                              : name == QLatin1String("menu_goodmsg") ? 1
                                                                      : 2;
             action->setCheckable(true);
@@ -189,11 +189,15 @@ std::unique_ptr<QMenu> MainFrame::make_menu(const QString& button) {
 }
 
 void MainFrame::show_menu(const QString& button) {
-    std::unique_ptr<QMenu> menu = make_menu(button);
+    QMenu* menu = make_menu(button).release();
+    // Shown without a nested event loop and owned by the window: a window closed while
+    // its menu is open (a forced logout, a new version) takes the menu with it.
+    menu->setParent(this, menu->windowFlags());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     QWidget* anchor = control(button);
     const QPoint at = anchor != nullptr ? anchor->mapToGlobal(QPoint(0, anchor->height()))
                                         : mapToGlobal(QPoint(0, 0));
-    menu->exec(at);
+    menu->popup(at);
 }
 
 void MainFrame::log_out() {
@@ -213,8 +217,8 @@ void MainFrame::cancel_auto_login() {
 void MainFrame::toggle_arrival_sound() {
     sound_switch_ = sound_switch_ == 1 ? 0 : 1;
     try {
-        AccountStore(context_.db).set_arrival_sound(context_.client.get_account(),
-                                                    sound_switch_ == 1);
+        AccountStore(context_.db)
+            .set_arrival_sound(context_.client.get_account(), sound_switch_ == 1);
     } catch (const CppSQLite3Exception&) {
         prompter().show_message(this, QStringLiteral("提示"),
                                 QStringLiteral("设置未能保存：本地数据文件无法写入。"));
@@ -261,7 +265,8 @@ void MainFrame::toggle_advertisement() {
     advertisement_on_ = !advertisement_on_;
     if (QWidget* ad = control(QStringLiteral("WebAd"))) ad->setVisible(advertisement_on_);
     if (auto* button = find_control<QPushButton>(root_, QStringLiteral("leftAdBtn"))) {
-        button->setText(advertisement_on_ ? QStringLiteral("关闭广告") : QStringLiteral("打开广告"));
+        button->setText(advertisement_on_ ? QStringLiteral("关闭广告")
+                                          : QStringLiteral("打开广告"));
     }
 }
 

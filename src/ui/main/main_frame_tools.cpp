@@ -16,12 +16,12 @@ namespace kemo {
 void MainFrame::declare_tool_items() {
     const DeploymentSettings& settings = context_.deployment;
     menu_items_.on(QStringLiteral("menu_tool_calc"), [this] {
-        start_desktop_program(context_.deployment.calculator_command,
-                              QStringLiteral("计算器"), "calculator");
+        start_desktop_program(context_.deployment.calculator_command, QStringLiteral("计算器"),
+                              "calculator");
     });
     menu_items_.on(QStringLiteral("menu_tool_notepad"), [this] {
-        start_desktop_program(context_.deployment.text_editor_command,
-                              QStringLiteral("记事本"), "text_editor");
+        start_desktop_program(context_.deployment.text_editor_command, QStringLiteral("记事本"),
+                              "text_editor");
     });
     for (const QString& name : tool_page_items()) {
         if (auto address = settings.tool_page_address(name.toStdString())) {
@@ -42,8 +42,8 @@ void MainFrame::declare_tool_items() {
     }
 }
 
-void MainFrame::start_desktop_program(const std::vector<std::string>& command,
-                                      const QString& what, const char* setting) {
+void MainFrame::start_desktop_program(const std::vector<std::string>& command, const QString& what,
+                                      const char* setting) {
     const auto explain = [&](const QString& why) {
         prompter().show_message(
             this, QStringLiteral("提示"),

@@ -19,11 +19,11 @@ std::vector<MenuEntry> entries(std::initializer_list<std::pair<const char*, cons
 }
 
 const std::initializer_list<std::pair<const char*, const char*>> kToolPages = {
-    {"menu_tool_map", "物流地图"},        {"menu_tool_areacode", "邮编区号"},
-    {"menu_tool_phone", "电话查询"},      {"menu_tool_road", "高速路况"},
-    {"menu_tool_mainroad", "国道查询"},   {"menu_tool_train", "列车时刻"},
-    {"menu_tool_ip", "IP查询"},           {"menu_tool_car", "车型大全"},
-    {"menu_tool_calendar", "万年历"},     {"menu_tool_card", "身份证查询"},
+    {"menu_tool_map", "物流地图"},      {"menu_tool_areacode", "邮编区号"},
+    {"menu_tool_phone", "电话查询"},    {"menu_tool_road", "高速路况"},
+    {"menu_tool_mainroad", "国道查询"}, {"menu_tool_train", "列车时刻"},
+    {"menu_tool_ip", "IP查询"},         {"menu_tool_car", "车型大全"},
+    {"menu_tool_calendar", "万年历"},   {"menu_tool_card", "身份证查询"},
     {"menu_tool_odograph", "里程查询"},
 };
 
@@ -31,7 +31,9 @@ const std::initializer_list<std::pair<const char*, const char*>> kToolPages = {
 
 std::vector<MenuEntry> menu_entries(const QString& button) {
     if (button == QLatin1String("realbtn")) {
-        return entries({{"menu_allmsg", "即时信息"}, {"menu_goodmsg", "即时货源"}, {"menu_carmsg", "即时车源"}});
+        return entries({{"menu_allmsg", "即时信息"},
+                        {"menu_goodmsg", "即时货源"},
+                        {"menu_carmsg", "即时车源"}});
     }
     if (button == QLatin1String("mgrbtn")) {
         return entries({{"menu_searchsound", "搜索结果提示音"},
@@ -66,7 +68,8 @@ std::vector<MenuEntry> menu_entries(const QString& button) {
         return entries({{"menu_send_send1", "发布信息..."}, {"menu_send_send2", "快速发布..."}});
     }
     if (button == QLatin1String("menutool")) {
-        std::vector<MenuEntry> out = entries({{"menu_tool_calc", "计算器"}, {"menu_tool_notepad", "记事本"}});
+        std::vector<MenuEntry> out =
+            entries({{"menu_tool_calc", "计算器"}, {"menu_tool_notepad", "记事本"}});
         std::vector<MenuEntry> pages = entries(kToolPages);
         pages.front().separator_before = true;
         out.insert(out.end(), pages.begin(), pages.end());

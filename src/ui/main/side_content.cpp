@@ -63,8 +63,8 @@ SideContent::SideContent(WindowContext& context, QWidget* window, QWidget* root)
     handlers.login_popup = [window](const QueryIdentity& who, LoginPopup popup) {
         post_fetched(window, main_code::kLoginPopup, who, std::move(popup));
     };
-    services_ = std::make_unique<SideServices>(context.deployment.web_side_base(),
-                                               std::move(handlers));
+    services_ =
+        std::make_unique<SideServices>(context.deployment.web_side_base(), std::move(handlers));
     ad_refresh_.setInterval(kAdRefreshMs);
     connect(&ad_refresh_, &QTimer::timeout, this, &SideContent::refresh_text_ads);
 }
@@ -181,8 +181,9 @@ void SideContent::show_login_popup(const LoginPopup& popup) {
     std::vector<PopupNotice> notices;
     notices.reserve(popup.notices.size());
     for (const LoginNotice& notice : popup.notices) {
-        notices.push_back(PopupNotice{notice.title, notice.content, popup.width, popup.height,
-                                      static_cast<int>(std::min(popup.delay_seconds, kMaxPopupDelay)), popup.auto_close});
+        notices.push_back(PopupNotice{
+            notice.title, notice.content, popup.width, popup.height,
+            static_cast<int>(std::min(popup.delay_seconds, kMaxPopupDelay)), popup.auto_close});
     }
     context_.navigator.open_login_popup(window_, notices);
 }

@@ -598,6 +598,15 @@ class MainWindowTest : public WindowTestBase {
         Desk desk(sotp_port(), probe_port());
         QPointer<MainFrame> frame = log_in(desk, "demo", /*auto_login=*/true);
         QVERIFY(frame != nullptr);
+        if (command == "mysendbtn") {
+            // One notice of the account's own, which "我的发布" then lists.
+            QCOMPARE(admin("/admin/publish", {{"account", "demo"},
+                                              {"city", "杭州"},
+                                              {"type", "1"},
+                                              {"message", "杭州到长沙 钢材30吨"},
+                                              {"phone", "13800000000"}}),
+                     200);
+        }
         frame->click(command);
         if (command == "menu_title_about") {
             QWidget* about = desk.context().navigator.open_window("about", frame);
@@ -666,9 +675,13 @@ class MainWindowTest : public WindowTestBase {
         QVERIFY(!setting->toolTip().isEmpty());
         // The help menu's three address lines.
         std::unique_ptr<QMenu> help = frame->make_menu("menuhelp");
-        QVERIFY(action(help.get(), "menu_help_localip")->text().startsWith(QStringLiteral("内网IP:")));
-        QVERIFY(action(help.get(), "menu_help_internetip")->text().startsWith(QStringLiteral("公网IP:")));
-        QCOMPARE(action(help.get(), "menu_help_serverip")->text(), QStringLiteral("远程IP:127.0.0.1"));
+        QVERIFY(
+            action(help.get(), "menu_help_localip")->text().startsWith(QStringLiteral("内网IP:")));
+        QVERIFY(action(help.get(), "menu_help_internetip")
+                    ->text()
+                    .startsWith(QStringLiteral("公网IP:")));
+        QCOMPARE(action(help.get(), "menu_help_serverip")->text(),
+                 QStringLiteral("远程IP:127.0.0.1"));
         delete frame;
     }
 
@@ -679,7 +692,8 @@ class MainWindowTest : public WindowTestBase {
         post_app_event(frame, 104);
         QVERIFY(wait_until([&] { return frame == nullptr; }));
         QCOMPARE(prompter_.shown.size(), std::size_t(1));
-        QCOMPARE(prompter_.shown[0].text, QStringLiteral("发现有新版本的客户端，软件将立即升级并重启！"));
+        QCOMPARE(prompter_.shown[0].text,
+                 QStringLiteral("发现有新版本的客户端，软件将立即升级并重启！"));
         QFile marker(desk.dir.filePath("restart.lock"));
         QVERIFY(marker.open(QIODevice::ReadOnly));
         QCOMPARE(marker.readAll(), QByteArray("lock"));

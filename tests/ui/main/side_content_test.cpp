@@ -1,6 +1,8 @@
 // The main window's content from the web back end (against the reference back end on
 // loopback): advertisements, title, applications, login picture and popup after login, a
 // fetch that stalls when the window closes; and the tool menu's programs and pages.
+#include "ui/main/side_content.h"
+
 #include <httplib.h>
 
 #include <QApplication>
@@ -19,7 +21,6 @@
 #include "db/account_store.h"
 #include "db/app_store.h"
 #include "ui/main/main_frame.h"
-#include "ui/main/side_content.h"
 #include "ui/popup/popup_dialog.h"
 #include "ui/widgets/text_ad_element.h"
 #include "window_test_base.h"
@@ -121,7 +122,8 @@ class SideContentTest : public WindowTestBase {
         QVERIFY(label_text(frame, "MainTitle").contains(QStringLiteral("物流信息交易中心")));
         auto account = AccountStore(desk.db).newest();
         QVERIFY(account.has_value());
-        QVERIFY(QString::fromStdString(account->maintitle).endsWith(QStringLiteral("物流信息交易中心")));
+        QVERIFY(QString::fromStdString(account->maintitle)
+                    .endsWith(QStringLiteral("物流信息交易中心")));
         // The login picture (Base64 text) and the application list, stored.
         QVERIFY(!account->loginlogo.empty());
         QCOMPARE(account->loginlogo.find('<'), std::string::npos);
@@ -240,11 +242,18 @@ class SideContentTest : public WindowTestBase {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("program");  // "touch" starts the real program
         QTest::addColumn<QString>("message");  // what the window says, or empty
-        QTest::newRow("calculator") << "menu_tool_calc" << "touch" << "";
-        QTest::newRow("text editor") << "menu_tool_notepad" << "touch" << "";
-        QTest::newRow("missing calculator")
-            << "menu_tool_calc" << "/nonexistent/kemo-calculator" << "无法启动计算器";
-        QTest::newRow("no text editor") << "menu_tool_notepad" << "" << "无法启动记事本";
+        QTest::newRow("calculator") << "menu_tool_calc"
+                                    << "touch"
+                                    << "";
+        QTest::newRow("text editor") << "menu_tool_notepad"
+                                     << "touch"
+                                     << "";
+        QTest::newRow("missing calculator") << "menu_tool_calc"
+                                            << "/nonexistent/kemo-calculator"
+                                            << "无法启动计算器";
+        QTest::newRow("no text editor") << "menu_tool_notepad"
+                                        << ""
+                                        << "无法启动记事本";
     }
     void tool_menu_programs() {
         QFETCH(QString, item);
@@ -286,11 +295,11 @@ class SideContentTest : public WindowTestBase {
                                  "menu_user_website", "menu_title_help"}) {
             frame->click(QString::fromLatin1(item));
         }
-        QCOMPARE(recorder.opened, (QStringList{"http://127.0.0.1:8888/tools/map.aspx",
-                                               "https://trains.kemo.test/t?q=1",
-                                               "http://127.0.0.1:8888/usercenter.aspx",
-                                               "https://www.kemo.test/",
-                                               "http://127.0.0.1:8888/help.aspx"}));
+        QCOMPARE(
+            recorder.opened,
+            (QStringList{"http://127.0.0.1:8888/tools/map.aspx", "https://trains.kemo.test/t?q=1",
+                         "http://127.0.0.1:8888/usercenter.aspx", "https://www.kemo.test/",
+                         "http://127.0.0.1:8888/help.aspx"}));
         QVERIFY(prompter_.shown.empty());
         delete frame;
         QDesktopServices::unsetUrlHandler("http");

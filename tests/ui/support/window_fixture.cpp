@@ -26,6 +26,8 @@ Desk::Desk(std::uint16_t sotp_port, std::uint16_t probe_port, bool probing) {
     // windows' side fetches end quietly and nothing outside the test answers them.
     deployment.web_host = "127.0.0.1";
     deployment.web_side_port = 1;
+    // The left web panel starts the web engine; the tests that are about it turn it on.
+    deployment.web_left_panel = false;
     LocalDatabaseOutcome outcome =
         open_local_database(db, dir.filePath("KemoConfig.db").toStdString(), deployment);
     if (!outcome.opened) throw std::runtime_error("the test database cannot be opened");
