@@ -30,6 +30,8 @@
 #include "ui/framework/program_icon.h"
 #include "ui/framework/prompter.h"
 #include "ui/login/login_dialog.h"
+#include "ui/web/web_engine_setup.h"
+#include "ui/web/web_profile.h"
 #include "ui/window_context.h"
 
 namespace kemo {
@@ -122,6 +124,7 @@ int run_client(int argc, char** argv) {
 
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
+    prepare_web_engine();
     QApplication app(qt_argc, qt_argv);
     QApplication::setQuitOnLastWindowClosed(false);
     prepare_application();
@@ -162,6 +165,10 @@ int run_client(int argc, char** argv) {
     // 16-17.
     client->set_app_name("Logistics");
     fs::current_path(data, ignored);
+
+    // The web pages' cookies and storage live beside the database (made with the first
+    // page); the windows that use it are gone before it.
+    WebProfile web_profile(QString::fromStdString((data / "WebEngine").string()));
 
     // 19-20. The login window, then the event loop while the main window is open. Every
     // window works with the one context: session, database, block list, navigator.

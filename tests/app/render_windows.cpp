@@ -16,6 +16,7 @@
 #include "server_options.h"
 #include "ui/list/message_list.h"
 #include "ui/login/login_dialog.h"
+#include "ui/web/web_engine_setup.h"
 #include "ui/main/main_frame.h"
 #include "window_fixture.h"
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUT_DIR [WIDTHxHEIGHT]\n", argv[0]);
         return 2;
     }
+    kemo::prepare_web_engine();
     QApplication app(argc, argv);
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
