@@ -4,18 +4,21 @@
 
 #include "ui/web/web_view.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QtTest>
-#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -54,11 +57,13 @@ class PageServer {
                 "text/html; charset=utf-8");
         });
         server_.Get("/links", [](const httplib::Request& q, httplib::Response& r) {
-            r.set_content("<!DOCTYPE html><html><head><title>links</title><style>a{display:block;"
-                          "position:absolute;left:0;width:200px;height:40px}</style></head><body>"
-                          "<a id=\"a\" style=\"top:0\" href=\"" + q.get_param_value("to") +
-                          "\" onclick=\"document.title='clicked'\">go</a></body></html>",
-                          "text/html; charset=utf-8");
+            r.set_content(
+                "<!DOCTYPE html><html><head><title>links</title><style>a{display:block;"
+                "position:absolute;left:0;width:200px;height:40px}</style></head><body>"
+                "<a id=\"a\" style=\"top:0\" href=\"" +
+                    q.get_param_value("to") +
+                    "\" onclick=\"document.title='clicked'\">go</a></body></html>",
+                "text/html; charset=utf-8");
         });
         server_.Get("/redirect", [](const httplib::Request& q, httplib::Response& r) {
             r.set_redirect(q.get_param_value("to"));
@@ -101,6 +106,29 @@ class DesktopRecorder : public QObject {
     QList<QUrl> opened;
 };
 
+// A loopback port nobody listens on: bound to find a free one, then closed.
+int closed_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
+// The test's folder. Removed after main() returns: the engine, which ends with the
+// application, may still write to a profile's folder until then.
+QTemporaryDir& temporary_folder() {
+    static QTemporaryDir folder;
+    return folder;
+}
+
 // Runs `script` in the view's page.
 void run_script(CWebView& view, const QString& script) {
     view.engine_view()->page()->runJavaScript(script);
@@ -113,7 +141,7 @@ class WebViewTest : public QObject {
 
   private:
     std::unique_ptr<PageServer> server_;
-    QTemporaryDir dir_;
+    QTemporaryDir& dir_ = temporary_folder();
     std::unique_ptr<WebProfile> profile_;
 
     // The test's profile, in its own folder; views made from now on use it.
@@ -198,7 +226,6 @@ class WebViewTest : public QObject {
     void a_page_loads_and_reports_its_title() {
         profile();
         CWebView view;
-        view.resize(300, 400);
         view.resize(320, 400);
         view.show();
         QSignalSpy finished(&view, &CWebView::load_finished);
@@ -220,15 +247,10 @@ class WebViewTest : public QObject {
         CWebView view;
         view.resize(320, 400);
         view.show();
-        // A port nobody listens on: the server's own, once it has closed, is not at hand,
-        // so take a fresh ephemeral port and let it go.
-        int free_port = 0;
-        {
-            httplib::Server probe;
-            free_port = probe.bind_to_any_port("127.0.0.1");
-        }
+        const int port = closed_port();
+        QVERIFY(port > 0);
         QSignalSpy finished(&view, &CWebView::load_finished);
-        QVERIFY(view.load_page(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(free_port))));
+        QVERIFY(view.load_page(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port))));
         QVERIFY(finished.wait(kLoadWait));
         QCOMPARE(finished.first().at(0).toBool(), false);
     }
@@ -256,9 +278,8 @@ class WebViewTest : public QObject {
         QCOMPARE(finished.last().at(1).toString(), QStringLiteral("plain"));
         const int plain = server_->hits("/plain");
         view.hide();
-        view.resize(320, 400);
         view.show();
-        QCoreApplication::processEvents();
+        QVERIFY(!finished.wait(3000));  // a reload would end well within this
         QCOMPARE(finished.count(), 2);
         QCOMPARE(server_->hits("/plain"), plain);
         QCOMPARE(view.url(), server_->url("/plain?home"));
@@ -286,59 +307,101 @@ class WebViewTest : public QObject {
                  qPrintable(QDir(folder).entryList().join(' ')));
     }
 
-    void pages_stay_on_the_web() {
+    // A link the user clicks is the way out of the web that reaches the page's guard
+    // (Chromium itself stops scripts and redirects that try): it is refused, reported,
+    // and never handed to the desktop, which would otherwise open it.
+    void clicked_links_stay_on_the_web_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("mailto") << "mailto:someone@example.com";
+        QTest::newRow("own scheme") << "kemo-test:open";
+        QTest::newRow("tel") << "tel:4008001234";
+    }
+    void clicked_links_stay_on_the_web() {
+        QFETCH(QString, target);
         profile();
         DesktopRecorder desktop;
-        // Were a navigation to another scheme let through, the engine would hand it to
-        // the desktop: these handlers would see it.
+        for (const char* scheme : {"mailto", "kemo-test", "tel"}) {
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "open");
+        }
+        CWebView view;
+        view.resize(320, 400);
+        view.show();
+        const QUrl page = server_->url("/links?to=").toString() + QUrl::toPercentEncoding(target);
+        QVERIFY(load(view, page));
+        QSignalSpy refused(&view, &CWebView::navigation_refused);
+        // The first click may come before the page can take input: click until the
+        // link's own handler has seen one.
+        QWidget* surface = view.engine_view()->focusProxy();
+        QVERIFY(surface != nullptr);
+        for (int attempt = 0; attempt < 20 && view.title() != QLatin1String("clicked"); ++attempt) {
+            QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
+            (void)QTest::qWaitFor([&] { return view.title() == QLatin1String("clicked"); }, 3000);
+        }
+        QCOMPARE(view.title(), QStringLiteral("clicked"));
+        QVERIFY(refused.count() > 0 || refused.wait(kLoadWait));
+        QCOMPARE(refused.last().at(0).toUrl(), QUrl(target));
+        QCoreApplication::processEvents();
+        QVERIFY(desktop.opened.isEmpty());
+        QCOMPARE(view.url(), page);
+        for (const char* scheme : {"mailto", "kemo-test", "tel"}) {
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        }
+    }
+
+    // Scripts and redirects that want another scheme: whoever stops them (the engine or
+    // the page's guard), the view shows nothing but web pages and the desktop gets nothing.
+    void scripts_and_redirects_stay_on_the_web_data() {
+        QTest::addColumn<bool>("redirect");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("script mailto") << false << "mailto:someone@example.com";
+        QTest::newRow("script own scheme") << false << "kemo-test:open";
+        QTest::newRow("script data") << false << "data:text/html,<title>d</title>";
+        QTest::newRow("script file") << false << "file:///etc/hostname";
+        QTest::newRow("redirect file") << true << "file:///etc/hostname";
+        QTest::newRow("redirect own scheme") << true << "kemo-test:open";
+        QTest::newRow("redirect mailto") << true << "mailto:someone@example.com";
+        QTest::newRow("redirect data") << true << "data:text/html,<title>d</title>";
+        QTest::newRow("redirect about") << true << "about:blank";
+    }
+    void scripts_and_redirects_stay_on_the_web() {
+        QFETCH(bool, redirect);
+        QFETCH(QString, target);
+        profile();
+        DesktopRecorder desktop;
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &desktop, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("kemo-test"), &desktop, "open");
         CWebView view;
         view.resize(320, 400);
         view.show();
         QVERIFY(load(view, server_->url("/plain")));
-        QSignalSpy refused(&view, &CWebView::navigation_refused);
-        const QStringList targets{QStringLiteral("mailto:someone@example.com"),
-                                  QStringLiteral("kemo-test:open"),
-                                  QStringLiteral("data:text/html,<title>d</title>"),
-                                  QStringLiteral("file:///etc/hostname"),
-                                  server_->url("/redirect?to=file:///etc/hostname").toString(),
-                                  server_->url("/redirect?to=kemo-test:open").toString(),
-                                  server_->url("/redirect?to=data:text/html,x").toString(),
-                                  server_->url("/redirect?to=about:blank").toString(),
-                                  };
-        for (const QString& target : {QStringLiteral("mailto:someone@example.com"), QStringLiteral("kemo-test:open")}) {
-            QVERIFY(load(view, server_->url("/links?to=").toString() + QUrl::toPercentEncoding(target)));
-            QWidget* proxy = view.engine_view()->focusProxy();
-            QTest::qWait(3000);
-            qDebug() << proxy << proxy->geometry() << proxy->isVisible() << view.geometry();
-            QTest::mouseMove(proxy, QPoint(20, 20));
-            QTest::qWait(200);
-            QTest::mousePress(proxy, Qt::LeftButton, {}, QPoint(20, 20));
-            QTest::qWait(100);
-            QTest::mouseRelease(proxy, Qt::LeftButton, {}, QPoint(20, 20));
-            bool c = QTest::qWaitFor([&] { return view.title() == "clicked"; }, 10000);
-            QTest::qWait(2000);
-            qDebug() << "click" << target << c << view.title() << desktop.opened << refused.count();
-        }
-        for (const QString& target : targets) {
-            const int before = refused.count();
-            run_script(view, QStringLiteral("location.href = '%1';").arg(target));
-            bool got = QTest::qWaitFor([&] { return refused.count() > before || !desktop.opened.isEmpty(); }, 8000);
-            qDebug() << target << got << refused.count() << (refused.count()? refused.last().at(0).toUrl():QUrl()) << desktop.opened << view.url();
-            run_script(view, QStringLiteral("location.href = '%1';").arg(server_->url("/plain").toString()));
-            QTest::qWait(2000);
-            continue;
-            QCOMPARE(refused.last().at(0).toUrl(), QUrl(target));
+        QSignalSpy shown(view.engine_view()->page(), &QWebEnginePage::urlChanged);
+        if (redirect) {
+            const QUrl start =
+                server_->url("/redirect?to=").toString() + QUrl::toPercentEncoding(target);
+            QSignalSpy finished(&view, &CWebView::load_finished);
+            QVERIFY(view.load_page(start));
+            QVERIFY(finished.wait(kLoadWait));
+        } else {
+            // The page marks itself a second later; a page that had gone elsewhere
+            // could not.
+            run_script(view, QStringLiteral("location.href = '%1';"
+                                            "setTimeout(function () { document.title = 'still "
+                                            "here'; }, 1000);")
+                                 .arg(target));
+            QVERIFY(QTest::qWaitFor([&] { return view.title() == QLatin1String("still here"); },
+                                    kLoadWait));
+            QCOMPARE(view.url(), server_->url("/plain"));
         }
         QCoreApplication::processEvents();
         QVERIFY(desktop.opened.isEmpty());
-        QCOMPARE(view.url(), server_->url("/plain"));
-        QCOMPARE(view.title(), QStringLiteral("plain"));
+        QVERIFY2(CWebPage::is_web_address(view.url()), qPrintable(view.url().toString()));
+        for (const QList<QVariant>& change : shown) {
+            QVERIFY2(CWebPage::is_web_address(change.at(0).toUrl()),
+                     qPrintable(change.at(0).toUrl().toString()));
+        }
         QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("kemo-test"));
     }
-
     void new_windows_are_reported_not_opened() {
         profile();
         CWebView view;
@@ -353,6 +416,29 @@ class WebViewTest : public QObject {
         QCOMPARE(wanted.first().at(0).toUrl(), target);
         // The view stays on its page.
         QCOMPARE(view.url(), server_->url("/plain"));
+        // A new window for another scheme is refused, not reported as wanted.
+        QSignalSpy refused(&view, &CWebView::navigation_refused);
+        run_script(view, QStringLiteral("window.open('kemo-test:open');"));
+        QVERIFY(refused.wait(kLoadWait));
+        QCOMPARE(refused.first().at(0).toUrl(), QUrl(QStringLiteral("kemo-test:open")));
+        QCOMPARE(wanted.count(), 1);
+    }
+
+    // The program's order at exit: the windows go, with their views and pages, then the
+    // profile. Runs last: it ends the test's profile.
+    void the_profile_outlives_the_windows_of_its_views() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("still not deleted|troubles")));
+        QWebEngineProfile* used = profile().profile();
+        auto window = std::make_unique<QWidget>();
+        auto* view = new CWebView(window.get());
+        window->resize(320, 400);
+        window->show();
+        QVERIFY(load(*view, server_->url("/page?window")));
+        QCOMPARE(view->profile(), used);
+        window.reset();
+        profile_.reset();
+        // Views made from now on fall back to the engine's own profile.
+        QCOMPARE(WebProfile::current(), QWebEngineProfile::defaultProfile());
     }
 };
 
