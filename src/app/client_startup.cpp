@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <chrono>
@@ -32,6 +33,7 @@
 #include "ui/login/login_dialog.h"
 #include "ui/web/web_engine_setup.h"
 #include "ui/web/web_profile.h"
+#include "ui/web/web_view.h"
 #include "ui/window_context.h"
 
 namespace kemo {
@@ -45,6 +47,17 @@ std::string with_slash(const fs::path& folder) {
     std::string text = folder.string();
     if (text.empty() || text.back() != '/') text += '/';
     return text;
+}
+
+// Deletes the windows still open that hold web views: the views' pages must be gone
+// before the web profile they use.
+void close_remaining_web_windows() {
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->parentWidget() == nullptr && !window->findChildren<CWebView*>().isEmpty())
+            windows.append(window);
+    }
+    for (const QPointer<QWidget>& window : windows) delete window.data();
 }
 
 }  // namespace
@@ -188,6 +201,9 @@ int run_client(int argc, char** argv) {
         result = login->exec();
     }
     if (result == 1) QApplication::exec();
+    // The last main window ends the loop as it goes; a window with web views that is still
+    // open goes now, before the profile.
+    close_remaining_web_windows();
 
     // Shutdown: the session ends before the database it may still be told to use.
     client->stop();
