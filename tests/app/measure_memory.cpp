@@ -22,8 +22,8 @@
 #include "ui/list/message_element.h"
 #include "ui/list/message_list.h"
 #include "ui/login/login_dialog.h"
-#include "ui/web/web_engine_setup.h"
 #include "ui/main/main_frame.h"
+#include "ui/web/web_engine_setup.h"
 #include "ui/widgets/rich_label.h"
 #include "window_fixture.h"
 

@@ -16,8 +16,8 @@
 #include "server_options.h"
 #include "ui/list/message_list.h"
 #include "ui/login/login_dialog.h"
-#include "ui/web/web_engine_setup.h"
 #include "ui/main/main_frame.h"
+#include "ui/web/web_engine_setup.h"
 #include "window_fixture.h"
 
 namespace {
