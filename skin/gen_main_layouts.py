@@ -140,8 +140,9 @@ def left_panel(tree_name, extra=()):
         *([widget("QTreeWidget", tree_name, props=[("headerHidden", "bool", "true"),
                                                    spoken("城市和应用")])]
           if tree_name else []),
-        widget("QWidget", "WebAd", props=[spoken("广告")]),
-        widget("QWidget", "WebFullAd", props=[("visible", "bool", "false"), spoken("广告")]),
+        # Web views (src/ui/web): the left advertisement and the full-size one.
+        widget("CWebView", "WebAd", props=[spoken("广告")]),
+        widget("CWebView", "WebFullAd", props=[("visible", "bool", "false"), spoken("广告")]),
         button("leftAdBtn", "广告"),
     ], spacing=2, stretch=("2,1,0,0" if tree_name else "1,0,0")))
 

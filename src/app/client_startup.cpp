@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <chrono>
@@ -30,6 +31,9 @@
 #include "ui/framework/program_icon.h"
 #include "ui/framework/prompter.h"
 #include "ui/login/login_dialog.h"
+#include "ui/web/web_engine_setup.h"
+#include "ui/web/web_profile.h"
+#include "ui/web/web_view.h"
 #include "ui/window_context.h"
 
 namespace kemo {
@@ -43,6 +47,17 @@ std::string with_slash(const fs::path& folder) {
     std::string text = folder.string();
     if (text.empty() || text.back() != '/') text += '/';
     return text;
+}
+
+// Deletes the windows still open that hold web views: the views' pages must be gone
+// before the web profile they use.
+void close_remaining_web_windows() {
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->parentWidget() == nullptr && !window->findChildren<CWebView*>().isEmpty())
+            windows.append(window);
+    }
+    for (const QPointer<QWidget>& window : windows) delete window.data();
 }
 
 }  // namespace
@@ -122,6 +137,7 @@ int run_client(int argc, char** argv) {
 
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
+    prepare_web_engine();
     QApplication app(qt_argc, qt_argv);
     QApplication::setQuitOnLastWindowClosed(false);
     prepare_application();
@@ -163,6 +179,10 @@ int run_client(int argc, char** argv) {
     client->set_app_name("Logistics");
     fs::current_path(data, ignored);
 
+    // The web pages' cookies and storage live beside the database (made with the first
+    // page); the windows that use it are gone before it.
+    WebProfile web_profile(QString::fromStdString((data / "WebEngine").string()));
+
     // 19-20. The login window, then the event loop while the main window is open. Every
     // window works with the one context: session, database, block list, navigator.
     WindowContext context(*client, db, BlockList::shared(db), deployment, data);
@@ -181,6 +201,9 @@ int run_client(int argc, char** argv) {
         result = login->exec();
     }
     if (result == 1) QApplication::exec();
+    // The last main window ends the loop as it goes; a window with web views that is still
+    // open goes now, before the profile.
+    close_remaining_web_windows();
 
     // Shutdown: the session ends before the database it may still be told to use.
     client->stop();

@@ -7,6 +7,8 @@
 #include <QString>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "ui/navigator.h"
 
@@ -16,6 +18,7 @@ class BlockList;
 class CppSQLite3DB;
 class IClient;
 struct DeploymentSettings;
+class WindowTimers;
 
 // The skin of the moment, which every dialog receives from its opener.
 struct SkinValues {
@@ -45,6 +48,9 @@ class WindowContext {
     const std::filesystem::path data_folder;
     Navigator navigator;
     SkinValues skin;
+    // Makes the numbered timers of a new window; empty: timers on the event loop. A test
+    // puts timers here that it fires itself.
+    std::function<std::unique_ptr<WindowTimers>()> make_timers;
 };
 
 }  // namespace kemo

@@ -23,6 +23,7 @@
 #include "ui/list/message_list.h"
 #include "ui/login/login_dialog.h"
 #include "ui/main/main_frame.h"
+#include "ui/web/web_engine_setup.h"
 #include "ui/widgets/rich_label.h"
 #include "window_fixture.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     const int sotp = std::stoi(argv[1]);
     const int http = std::stoi(argv[2]);
     const int notices = argc > 3 ? std::stoi(argv[3]) : 10000;
+    kemo::prepare_web_engine();
     QApplication app(argc, argv);
     // A real client's login, through the login window, against the server on loopback.
     kemo::Desk desk(static_cast<std::uint16_t>(sotp), 0);

@@ -20,6 +20,7 @@
 #include "ui/main/main_frame.h"
 #include "ui/popup/popup_dialog.h"
 #include "ui/popup/popup_notice.h"
+#include "ui/web/web_engine_setup.h"
 #include "window_fixture.h"
 
 namespace {
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUT_DIR [WIDTHxHEIGHT]\n", argv[0]);
         return 2;
     }
+    kemo::prepare_web_engine();
     QApplication app(argc, argv);
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);

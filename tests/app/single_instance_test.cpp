@@ -18,6 +18,7 @@
 
 #include "app/client_startup.h"
 #include "platform/process_control.h"
+#include "test_main.h"
 #include "ui/framework/prompter.h"
 
 namespace kemo {
@@ -271,5 +272,5 @@ class SingleInstanceTest : public QObject {
 
 }  // namespace kemo
 
-QTEST_MAIN(kemo::SingleInstanceTest)
+KEMO_TEST_MAIN(kemo::SingleInstanceTest)
 #include "single_instance_test.moc"

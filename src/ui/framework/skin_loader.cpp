@@ -4,6 +4,7 @@
 
 #include "ui/accessibility.h"
 #include "ui/list/message_list.h"
+#include "ui/web/web_view.h"
 #include "ui/widgets/rich_button.h"
 #include "ui/widgets/rich_label.h"
 
@@ -20,6 +21,8 @@ QWidget* SkinLoader::createWidget(const QString& class_name, QWidget* parent, co
         widget = new CRichLabel(parent);
     } else if (class_name == QLatin1String("CRichButton")) {
         widget = new CRichButton(parent);
+    } else if (class_name == QLatin1String("CWebView")) {
+        widget = new CWebView(parent);
     } else {
         return QUiLoader::createWidget(class_name, parent, name);
     }

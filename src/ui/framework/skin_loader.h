@@ -15,7 +15,7 @@ class SkinLoader : public QUiLoader {
     explicit SkinLoader(QObject* parent = nullptr);
 
     // Class names the skin may use besides Qt's widgets: "CMessageListUI" (also
-    // "MessageListUI") and "CRichLabel".
+    // "MessageListUI"), "CRichLabel", "CRichButton" and "CWebView".
     QWidget* createWidget(const QString& class_name, QWidget* parent = nullptr,
                           const QString& name = QString()) override;
 };

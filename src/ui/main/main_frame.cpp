@@ -14,6 +14,7 @@
 #include "db/app_store.h"
 #include "db/cppsqlite3_exception.h"
 #include "ui/framework/app_event.h"
+#include "ui/framework/qt_window_timers.h"
 #include "ui/framework/skin_loader.h"
 #include "ui/list/block_list_link.h"
 #include "ui/list/list_feed.h"
@@ -91,6 +92,8 @@ void MainFrame::build() {
         connect(province, &QComboBox::currentTextChanged, this, &MainFrame::fill_cities);
     }
     side_ = std::make_unique<SideContent>(context_, this, root_);
+    timers_ = context_.make_timers ? context_.make_timers() : std::make_unique<QtWindowTimers>();
+    timers_->set_tick([this](int id) { on_timer(id); });
     declare_controls();
     declare_menu_items();
     controls_.connect_buttons(root_, this);
@@ -192,6 +195,7 @@ void MainFrame::initialise() {
         tree_->build(apps, context_.client.get_default_city());
     }
     if (profile_.alternate) fill_provinces();
+    show_web_advertisement();
 }
 
 void MainFrame::fill_provinces() {

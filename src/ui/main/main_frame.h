@@ -35,6 +35,7 @@ class CMessageElementUI;
 class CMessageListUI;
 class ListFeed;
 class SideContent;
+class WindowTimers;
 class LoginDialog;
 class WindowContext;
 
@@ -62,6 +63,8 @@ class MainFrame : public QWidget {
     LoginDialog* relogin_window() const;
     // The content from the web back end (advertisements, applications, login popup).
     SideContent& side_content() const { return *side_; }
+    // The window's numbered timers (205: the full-size advertisement's time is up).
+    WindowTimers& timers() const { return *timers_; }
 
     // What the window does for its controls and for the items of its popup menus.
     const ControlRoutes& controls() const { return controls_; }
@@ -109,6 +112,9 @@ class MainFrame : public QWidget {
     void toggle_panel(const char* panel);
     void city_clicked(const QString& city);
     void open_row_link(CMessageElementUI* row, int link);
+    // main_frame_web.cpp: the left web advertisement, or the full-size one first.
+    void show_web_advertisement();
+    void on_timer(int id);
     // main_frame_tools.cpp
     void start_desktop_program(const std::vector<std::string>& command, const QString& what,
                                const char* setting);
@@ -139,6 +145,7 @@ class MainFrame : public QWidget {
     ListFeed* search_feed_ = nullptr;  // feeds "Master" in the alternate layout's search mode
     CityTree* tree_ = nullptr;
     std::unique_ptr<SideContent> side_;
+    std::unique_ptr<WindowTimers> timers_;
     AppEventDispatcher* dispatcher_ = nullptr;
     ControlRoutes controls_;
     ControlRoutes menu_items_;

@@ -8,6 +8,7 @@
 #include "db/account_store.h"
 #include "db/cppsqlite3_exception.h"
 #include "db/option_switches.h"
+#include "platform/deployment_settings.h"
 #include "ui/framework/app_event.h"
 #include "ui/framework/prompter.h"
 #include "ui/framework/skin_loader.h"
@@ -51,7 +52,11 @@ void MainFrame::declare_controls() {
     controls_.on(QStringLiteral("maxbtn"), [this] { showMaximized(); });
     controls_.on(QStringLiteral("restorebtn"), [this] { showNormal(); });
     controls_.on(QStringLiteral("leftvisiblebtn"), [this] { toggle_left_panel(); });
-    controls_.on(QStringLiteral("leftAdBtn"), [this] { toggle_advertisement(); });
+    if (context_.deployment.web_left_panel) {
+        controls_.on(QStringLiteral("leftAdBtn"), [this] { toggle_advertisement(); });
+    } else {
+        controls_.unavailable(QStringLiteral("leftAdBtn"), QStringLiteral("网页广告未启用"));
+    }
     controls_.on(QStringLiteral("encryptbtn"),
                  [this] { toggle_telephones(QStringLiteral("encryptbtn")); });
     if (profile_.alternate) {

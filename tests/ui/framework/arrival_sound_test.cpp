@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "test_main.h"
+
 using namespace kemo;
 
 namespace {
@@ -145,5 +147,5 @@ class ArrivalSoundTest : public QObject {
     }
 };
 
-QTEST_MAIN(ArrivalSoundTest)
+KEMO_TEST_MAIN(ArrivalSoundTest)
 #include "arrival_sound_test.moc"

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "test_main.h"
 #include "ui/framework/app_event.h"
 #include "ui/framework/skin_loader.h"
 #include "ui/framework/window_placement.h"
@@ -203,5 +204,5 @@ class FrameworkTest : public QObject {
     }
 };
 
-QTEST_MAIN(FrameworkTest)
+KEMO_TEST_MAIN(FrameworkTest)
 #include "framework_test.moc"

@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "test_main.h"
 #include "ui/accessibility.h"
 
 using namespace kemo;
@@ -148,5 +149,5 @@ class PrompterTest : public QObject {
     }
 };
 
-QTEST_MAIN(PrompterTest)
+KEMO_TEST_MAIN(PrompterTest)
 #include "prompter_test.moc"

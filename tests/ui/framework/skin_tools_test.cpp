@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "test_main.h"
 #include "ui/framework/arrival_sound.h"
 #include "ui/framework/program_icon.h"
 
@@ -141,5 +142,5 @@ class SkinToolsTest : public QObject {
     }
 };
 
-QTEST_MAIN(SkinToolsTest)
+KEMO_TEST_MAIN(SkinToolsTest)
 #include "skin_tools_test.moc"

@@ -10,6 +10,7 @@
 #include "db_test_support.h"
 #include "info/block_list.h"
 #include "info/row_text.h"
+#include "test_main.h"
 #include "ui/list/message_list.h"
 #include "ui_test_support.h"
 
@@ -100,5 +101,5 @@ class BlockListLinkTest : public QObject {
     }
 };
 
-QTEST_MAIN(BlockListLinkTest)
+KEMO_TEST_MAIN(BlockListLinkTest)
 #include "block_list_link_test.moc"

@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include "test_main.h"
 #include "ui/list/message_list.h"
 #include "ui_test_support.h"
 
@@ -57,5 +58,5 @@ class ListFeedTest : public QObject {
     }
 };
 
-QTEST_MAIN(ListFeedTest)
+KEMO_TEST_MAIN(ListFeedTest)
 #include "list_feed_test.moc"

@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <climits>
 
+#include "test_main.h"
 #include "ui/list/message_list.h"
 #include "ui_test_support.h"
 
@@ -109,5 +110,5 @@ class MessageListScreenTest : public QObject {
     }
 };
 
-QTEST_MAIN(MessageListScreenTest)
+KEMO_TEST_MAIN(MessageListScreenTest)
 #include "message_list_screen_test.moc"

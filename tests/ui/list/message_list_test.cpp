@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "test_main.h"
 #include "ui_test_support.h"
 
 using namespace kemo;
@@ -414,5 +415,5 @@ class MessageListTest : public QObject {
     }
 };
 
-QTEST_MAIN(MessageListTest)
+KEMO_TEST_MAIN(MessageListTest)
 #include "message_list_test.moc"

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "info/markup.h"
+#include "test_main.h"
 #include "ui/list/message_list.h"
 #include "ui/widgets/rich_text.h"
 #include "ui_test_support.h"
@@ -215,5 +216,5 @@ class RowPaintTest : public QObject {
     }
 };
 
-QTEST_MAIN(RowPaintTest)
+KEMO_TEST_MAIN(RowPaintTest)
 #include "row_paint_test.moc"

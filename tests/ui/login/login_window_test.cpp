@@ -20,6 +20,7 @@
 #include "dev_server.h"
 #include "fake_sotp_server.h"
 #include "info/city_list.h"
+#include "test_main.h"
 #include "ui/framework/app_event.h"
 #include "ui/framework/program_icon.h"
 #include "ui/list/message_element.h"
@@ -457,5 +458,5 @@ class LoginWindowTest : public WindowTestBase {
 
 }  // namespace kemo
 
-QTEST_MAIN(kemo::LoginWindowTest)
+KEMO_TEST_MAIN(kemo::LoginWindowTest)
 #include "login_window_test.moc"

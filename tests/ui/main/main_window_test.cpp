@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include "dev_server.h"
 #include "fake_sotp_server.h"
 #include "info/city_list.h"
+#include "test_main.h"
 #include "ui/framework/app_event.h"
 #include "ui/framework/program_icon.h"
 #include "ui/list/message_element.h"
@@ -30,6 +32,7 @@
 #include "ui/login/login_dialog.h"
 #include "ui/main/count_scaling.h"
 #include "ui/main/main_frame.h"
+#include "ui/web/web_view.h"
 #include "ui/widgets/plain_text.h"
 #include "ui/widgets/rich_button.h"
 #include "ui/widgets/rich_label.h"
@@ -38,6 +41,28 @@
 namespace kemo {
 
 using namespace test;
+
+namespace {
+
+// The web engine's helper processes this program has started (the engine runs them
+// from its first page on).
+int engine_processes() {
+    int count = 0;
+    const QString own = QString::number(QCoreApplication::applicationPid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (comm) state ppid ...": the name may hold blanks, so split after ')'.
+        const QString line = QString::fromLocal8Bit(stat.readAll());
+        const qsizetype close = line.lastIndexOf(QLatin1Char(')'));
+        const QStringList rest = line.mid(close + 2).split(QLatin1Char(' '));
+        if (rest.size() > 1 && rest.at(1) == own && line.contains(QLatin1String("QtWebEngine")))
+            ++count;
+    }
+    return count;
+}
+
+}  // namespace
 
 class MainWindowTest : public WindowTestBase {
     Q_OBJECT
@@ -78,6 +103,16 @@ class MainWindowTest : public WindowTestBase {
             return label_text(frame, notify)
                 .contains(QString::fromStdString(desk.client->get_default_city()) + "(");
         }));
+        // The advertisements are web views that have shown nothing: the engine has not
+        // started for them.
+        for (const char* name : {"WebAd", "WebFullAd"}) {
+            auto* web = qobject_cast<CWebView*>(frame->control(QString::fromLatin1(name)));
+            QVERIFY2(web != nullptr, name);
+            QVERIFY(web->engine_view() == nullptr);
+            QVERIFY(web->profile() == nullptr);
+        }
+        QVERIFY(!frame->control(QStringLiteral("WebFullAd"))->isVisible());
+        QCOMPARE(engine_processes(), 0);
         delete frame;
     }
 
@@ -591,7 +626,6 @@ class MainWindowTest : public WindowTestBase {
         QTest::newRow("close search panel") << "closesearchbtn";
         QTest::newRow("search panel size") << "maxsearchbtn";
         QTest::newRow("left panel") << "leftvisiblebtn";
-        QTest::newRow("left advertisement") << "leftAdBtn";
     }
     void commands_of_the_main_window() {
         QFETCH(QString, command);
@@ -648,10 +682,6 @@ class MainWindowTest : public WindowTestBase {
             frame->click(command);
             QVERIFY(!frame->control("leftpanel")->isHidden());
             QCOMPARE(frame->control(command)->toolTip(), QStringLiteral("隐藏左边栏"));
-        } else if (command == "leftAdBtn") {
-            QVERIFY(frame->control("WebAd")->isHidden());
-            frame->click(command);
-            QVERIFY(!frame->control("WebAd")->isHidden());
         }
         delete frame;
     }
@@ -770,5 +800,5 @@ class MainWindowTest : public WindowTestBase {
 
 }  // namespace kemo
 
-QTEST_MAIN(kemo::MainWindowTest)
+KEMO_TEST_MAIN(kemo::MainWindowTest)
 #include "main_window_test.moc"

@@ -20,6 +20,7 @@
 
 #include "db/account_store.h"
 #include "db/app_store.h"
+#include "test_main.h"
 #include "ui/main/main_frame.h"
 #include "ui/popup/popup_dialog.h"
 #include "ui/widgets/text_ad_element.h"
@@ -309,5 +310,5 @@ class SideContentTest : public WindowTestBase {
 
 }  // namespace kemo
 
-QTEST_MAIN(kemo::SideContentTest)
+KEMO_TEST_MAIN(kemo::SideContentTest)
 #include "side_content_test.moc"

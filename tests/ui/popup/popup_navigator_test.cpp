@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QtTest>
 
+#include "test_main.h"
 #include "ui/popup/popup_dialog.h"
 #include "ui/popup/popup_notice.h"
 #include "ui/popup/popup_openers.h"
@@ -57,5 +58,5 @@ class PopupNavigatorTest : public QObject {
     }
 };
 
-QTEST_MAIN(PopupNavigatorTest)
+KEMO_TEST_MAIN(PopupNavigatorTest)
 #include "popup_navigator_test.moc"

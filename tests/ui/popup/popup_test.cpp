@@ -14,6 +14,8 @@
 #include <map>
 #include <memory>
 
+#include "manual_timers.h"
+#include "test_main.h"
 #include "ui/framework/window_timers.h"
 #include "ui/popup/popup_dialog.h"
 #include "ui/popup/popup_openers.h"
@@ -21,36 +23,9 @@
 
 using namespace kemo;
 
+using namespace kemo::test;
+
 namespace {
-
-// What the popup's timers are doing; outlives the popup, which deletes itself.
-struct TimerLog {
-    std::map<int, int> running;  // number -> period
-    WindowTimers::Tick tick;
-};
-
-class ManualTimers : public WindowTimers {
-  public:
-    explicit ManualTimers(std::shared_ptr<TimerLog> log) : log_(std::move(log)) {}
-    void set_tick(Tick tick) override { log_->tick = std::move(tick); }
-    void start(int id, int period_ms) override { log_->running[id] = period_ms; }
-    void stop(int id) override { log_->running.erase(id); }
-    bool running(int id) const override { return log_->running.count(id) > 0; }
-    int period(int id) const override {
-        auto it = log_->running.find(id);
-        return it == log_->running.end() ? -1 : it->second;
-    }
-
-  private:
-    std::shared_ptr<TimerLog> log_;
-};
-
-// One expiry of a running timer, as the clock would deliver it.
-bool fire(TimerLog& log, int id) {
-    if (log.running.count(id) == 0 || !log.tick) return false;
-    log.tick(id);
-    return true;
-}
 
 QPointer<PopupDialog> make_popup(const std::shared_ptr<TimerLog>& log) {
     return new PopupDialog(std::make_unique<ManualTimers>(log));
@@ -620,5 +595,5 @@ class PopupTest : public QObject {
     }
 };
 
-QTEST_MAIN(PopupTest)
+KEMO_TEST_MAIN(PopupTest)
 #include "popup_test.moc"

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "test_main.h"
 #include "ui/list/message_list.h"
 #include "ui/widgets/plain_text.h"
 #include "ui/widgets/rich_label.h"
@@ -313,5 +314,5 @@ class AccessibilityTest : public QObject {
     }
 };
 
-QTEST_MAIN(AccessibilityTest)
+KEMO_TEST_MAIN(AccessibilityTest)
 #include "accessibility_test.moc"

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "info/markup_writer.h"
+#include "test_main.h"
 #include "ui/widgets/rich_label.h"
 
 using namespace kemo;
@@ -324,5 +325,5 @@ class RichTextTest : public QObject {
     }
 };
 
-QTEST_MAIN(RichTextTest)
+KEMO_TEST_MAIN(RichTextTest)
 #include "rich_text_test.moc"

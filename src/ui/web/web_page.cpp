@@ -1,0 +1,49 @@
+#include "ui/web/web_page.h"
+
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineSettings>
+
+#include "ui/framework/web_link.h"
+
+namespace kemo {
+
+CWebPage::CWebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
+    QWebEngineSettings* s = settings();
+    // An advertisement must not take the keyboard from the lists when it loads.
+    s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+    s->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+    connect(this, &QWebEnginePage::newWindowRequested, this, &CWebPage::on_new_window);
+}
+
+bool CWebPage::is_web_address(const QUrl& url) {
+    return web_link_url(url.toString(QUrl::FullyEncoded)).isValid();
+}
+
+bool CWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) {
+    if (is_web_address(url)) return true;
+    if (!is_main_frame && url.scheme() == QLatin1String("about") &&
+        (url.path() == QLatin1String("blank") || url.path() == QLatin1String("srcdoc"))) {
+        return true;
+    }
+    emit navigation_refused(url);
+    return false;
+}
+
+void CWebPage::on_new_window(QWebEngineNewWindowRequest& request) {
+    // Not opened here (no openIn): the engine drops the new page once this returns.
+    const QUrl url = request.requestedUrl();
+    if (is_web_address(url)) {
+        emit new_window_requested(url);
+    } else {
+        emit navigation_refused(url);
+    }
+}
+
+}  // namespace kemo

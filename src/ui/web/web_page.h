@@ -1,0 +1,37 @@
+#pragma once
+// The page behind a CWebView: what its pages may do. They come from the network, so a
+// page goes only to web addresses (http and https): a link or script that wants a local
+// file, another scheme or a program handed to the desktop is refused. A page that wants a
+// new window does not get one; the request is reported instead, for the window to open
+// where it sees fit.
+
+#include <QUrl>
+#include <QWebEnginePage>
+
+class QWebEngineNewWindowRequest;
+
+namespace kemo {
+
+class CWebPage : public QWebEnginePage {
+    Q_OBJECT
+  public:
+    CWebPage(QWebEngineProfile* profile, QObject* parent = nullptr);
+
+    // Whether the page may show `url` in its main frame: an http or https address with a
+    // host. Frames inside a page may also be blank ("about:blank", "about:srcdoc").
+    static bool is_web_address(const QUrl& url);
+
+  signals:
+    // A link or script asked for `url` in a new window or tab (a web address).
+    void new_window_requested(const QUrl& url);
+    // A navigation to `url` was refused.
+    void navigation_refused(const QUrl& url);
+
+  protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
+
+  private:
+    void on_new_window(QWebEngineNewWindowRequest& request);
+};
+
+}  // namespace kemo

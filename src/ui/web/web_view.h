@@ -1,0 +1,67 @@
+#pragma once
+// A web view of the skin (class "CWebView"): the main window's left advertisement
+// "WebAd" and its full-size one "WebFullAd", and the pages of the application tabs. The
+// engine's own view is made when the first page is loaded, so a window whose view never
+// shows a page does not start the engine. Every view uses the profile of WebProfile.
+// Only web addresses (http, https) are shown; links that want a new window are
+// reported with new_window_requested.
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace kemo {
+
+class CWebPage;
+
+class CWebView : public QWidget {
+    Q_OBJECT
+  public:
+    explicit CWebView(QWidget* parent = nullptr);
+    ~CWebView() override;
+
+    // The page the view goes to by itself (automatic navigation): at once when the view
+    // is on screen, else as soon as it is shown. A new home page replaces the page shown.
+    // False, changing nothing, unless `url` is a web address.
+    bool set_home_page(const QUrl& url);
+    const QUrl& home_page() const { return home_page_; }
+    // Loads `url` now, shown or not. False, loading nothing, unless it is a web address.
+    bool load_page(const QUrl& url);
+    // Back to the home page; false when there is none.
+    bool go_home();
+
+    // The address and title of the page shown; empty before the first load.
+    QUrl url() const;
+    QString title() const;
+    // The profile the view's pages use (WebProfile::current() at the first load); null
+    // before it.
+    QWebEngineProfile* profile() const { return profile_; }
+    // The engine's view; null until the first page is loaded.
+    QWebEngineView* engine_view() const { return view_; }
+
+  signals:
+    // A load ended: `ok` when the page arrived, with its title.
+    void load_finished(bool ok, const QString& title);
+    // A link or script of the page wants `url` (a web address) in a new window.
+    void new_window_requested(const QUrl& url);
+    // The page tried to go to `url`, which is not a web address; it stays where it is.
+    void navigation_refused(const QUrl& url);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void ensure_view();
+    void navigate(const QUrl& url);
+
+    QWebEngineProfile* profile_ = nullptr;
+    QWebEngineView* view_ = nullptr;
+    CWebPage* page_ = nullptr;
+    QUrl home_page_;
+    bool home_pending_ = false;  // the home page waits for the view to be shown
+};
+
+}  // namespace kemo
