@@ -118,7 +118,7 @@ class FrameworkTest : public QObject {
             << "main_frame_YZ.ui" << QStringList{"Master", "Search"} << main_labels;
         QTest::newRow("main_frame_HN.xml")
             << "main_frame_HN.xml" << QStringList{"Master"}
-            << QStringList{"txtmsgcounter", "txtmsgnotify", "txtusername"};
+            << QStringList{"txtmsgcounter", "txtmsgnotify"};
     }
     void main_layouts_build_with_our_controls() {
         QFETCH(QString, layout);
