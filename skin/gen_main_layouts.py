@@ -117,8 +117,14 @@ def title_bar(full=True):
 
 def text_strip(name, said):
     # A strip that the text advertisements fill at run time.
-    return widget("QWidget", name, layout("QHBoxLayout", name + "layout", [], spacing=12),
-                  props=[spoken(said)])
+    # Hidden until advertisements arrive. A light plate under the items: their colours come from the web back end and must
+    # read on the blue title band as well as on the light footer.
+    return widget("QWidget", name, layout("QHBoxLayout", name + "layout", [], margins=2,
+                                          spacing=12),
+                  props=[spoken(said), ("visible", "bool", "false"),
+                         ("styleSheet", "string",
+                          f"QWidget#{name} {{ background: rgba(255, 255, 255, 235); "
+                          "border-radius: 3px; }")])
 
 
 def menu_row():

@@ -147,6 +147,7 @@ void SideContent::show_text_ads(const QueryIdentity& who, const TextAds& ads) {
     }
     const auto fill = [](QWidget* strip, const std::vector<TextAdItem>& items) {
         if (strip == nullptr || strip->layout() == nullptr) return;
+
         for (const TextAdItem& item : items) {
             auto* ad = new CTextAdElement(strip);
             ad->set_ad_text(QString::fromStdString(item.text));
@@ -156,6 +157,8 @@ void SideContent::show_text_ads(const QueryIdentity& who, const TextAds& ads) {
         }
         strip->layout()->invalidate();
         strip->updateGeometry();
+        // An empty strip takes no room.
+        strip->setVisible(!items.empty());
     };
     fill(top, ads.top);
     fill(footer, ads.footer);

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -136,7 +137,11 @@ class SideContentTest : public WindowTestBase {
         QList<PopupDialog*> popups = open_popups();
         QCOMPARE(popups.size(), 1);
         QCOMPARE(popups[0]->item_count(), 3);
-        // The picture of the window with what arrived, the popup drawn where it stands.
+        QVERIFY(frame->control("textadTop")->isVisible());
+        // The picture of the window with what arrived, the popup drawn where it stands
+        // once it has slid in.
+        const QRect screen = popups[0]->screen()->availableGeometry();
+        wait_until([&] { return popups[0]->frameGeometry().bottom() <= screen.bottom(); }, 5000);
         QImage shot = frame->grab().toImage();
         {
             QPainter painter(&shot);
@@ -217,6 +222,7 @@ class SideContentTest : public WindowTestBase {
         QVERIFY(frame != nullptr);
         QVERIFY(settle(frame));
         QVERIFY(ads_in(frame, "textadTop").isEmpty());
+        QVERIFY(frame->control("textadTop")->isHidden());
         QVERIFY(label_text(frame, "MainTitle").isEmpty() ||
                 !label_text(frame, "MainTitle").contains(QStringLiteral("物流信息交易中心")));
         QVERIFY(AppStore(desk.db).apps().empty());
