@@ -16,7 +16,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     box->setContentsMargins(0, 0, 0, 0);
     if (root_ != nullptr) box->addWidget(root_);
     if (auto* version = find_control<CRichLabel>(root_, QStringLiteral("txtversion"))) {
-        version->setText(QStringLiteral("{f 微软雅黑 12}版本 %1{/f}").arg(QLatin1String(kVersionName)));
+        version->setText(
+            QStringLiteral("{f 微软雅黑 12}版本 %1{/f}").arg(QLatin1String(kVersionName)));
     }
     controls_.on(QStringLiteral("closebtn"), [this] { close(); });
     controls_.connect_buttons(root_, this);

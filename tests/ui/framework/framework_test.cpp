@@ -116,9 +116,8 @@ class FrameworkTest : public QObject {
             << "main_frame_SX" << QStringList{"Master", "Search"} << main_labels;
         QTest::newRow("main_frame_YZ.ui")
             << "main_frame_YZ.ui" << QStringList{"Master", "Search"} << main_labels;
-        QTest::newRow("main_frame_HN.xml")
-            << "main_frame_HN.xml" << QStringList{"Master"}
-            << QStringList{"txtmsgcounter", "txtmsgnotify"};
+        QTest::newRow("main_frame_HN.xml") << "main_frame_HN.xml" << QStringList{"Master"}
+                                           << QStringList{"txtmsgcounter", "txtmsgnotify"};
     }
     void main_layouts_build_with_our_controls() {
         QFETCH(QString, layout);
