@@ -5,11 +5,17 @@
 
 #include "clientcomm/i_client.h"
 #include "ui/about/about_dialog.h"
+#include "ui/collections/black_list_mgr_dialog.h"
+#include "ui/collections/favorites_dialog.h"
+#include "ui/detail/detail_dialog.h"
+#include "ui/detail/integrity_dialog.h"
+#include "ui/detail/user_info_dialog.h"
 #include "ui/framework/window_placement.h"
 #include "ui/login/login_dialog.h"
 #include "ui/main/main_frame.h"
 #include "ui/main/main_frame_hn.h"
 #include "ui/popup/popup_openers.h"
+#include "ui/web/page_window.h"
 #include "ui/window_context.h"
 
 namespace kemo {
@@ -77,6 +83,50 @@ PopupDialog* Navigator::open_login_popup(QWidget* owner, const std::vector<Popup
 
 PopupDialog* Navigator::open_publish_result_popup(QWidget* owner, int result) {
     return show_publish_result_popup(owner, result);
+}
+
+DetailDialog* Navigator::open_detail(QWidget* owner, CMessageElementUI* row) {
+    if (auto* open = qobject_cast<DetailDialog*>(open_window(QStringLiteral("detail"), owner))) {
+        open->show_record(row);
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    QWidget* window = show_once(QStringLiteral("detail"), owner, false, [&]() -> QWidget* {
+        return new DetailDialog(context_, row, owner);
+    });
+    return qobject_cast<DetailDialog*>(window);
+}
+
+QWidget* Navigator::open_favorites(QWidget* owner) {
+    return show_once(QStringLiteral("favorites"), owner, true,
+                     [&]() -> QWidget* { return new FavoritesDialog(context_, owner); });
+}
+
+QWidget* Navigator::open_black_list_manager(QWidget* owner) {
+    return show_once(QStringLiteral("blacklistmgr"), owner, true,
+                     [&]() -> QWidget* { return new BlackListMgrDialog(context_, owner); });
+}
+
+QWidget* Navigator::open_user_info(QWidget* owner, std::int32_t user_id) {
+    return show_once(QStringLiteral("userinfo"), owner, true,
+                     [&]() -> QWidget* { return new UserInfoDialog(context_, user_id, owner); });
+}
+
+QWidget* Navigator::open_integrity(QWidget* owner, std::int32_t user_id) {
+    return show_once(QStringLiteral("integrity"), owner, true,
+                     [&]() -> QWidget* { return new IntegrityDialog(context_, user_id, owner); });
+}
+
+QWidget* Navigator::open_web_page(QWidget* owner, const QUrl& url, const QString& title) {
+    QWidget* window = show_once(QStringLiteral("webpage"), owner, false,
+                                [&]() -> QWidget* { return new PageWindow(owner); });
+    if (auto* page = qobject_cast<PageWindow*>(window)) {
+        page->show_page(url, title);
+        page->raise();
+        page->activateWindow();
+    }
+    return window;
 }
 
 QWidget* Navigator::open_window(const QString& kind, const QWidget* owner) const {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,8 @@
 
 namespace kemo {
 
+class CMessageElementUI;
+class DetailDialog;
 class LoginDialog;
 class PopupDialog;
 class WindowContext;
@@ -51,6 +54,21 @@ class Navigator {
     PopupDialog* open_login_popup(QWidget* owner, const std::vector<PopupNotice>& notices);
     // The result of a publication, fading away after one second.
     PopupDialog* open_publish_result_popup(QWidget* owner, int result);
+
+    // The detail view of a row of `owner`'s lists ("详细信息"), not modal, so that a
+    // row double-clicked while it is open is handed to it instead (show_record).
+    DetailDialog* open_detail(QWidget* owner, CMessageElementUI* row);
+    // "收藏夹", modal for `owner`.
+    QWidget* open_favorites(QWidget* owner);
+    // "管理屏蔽用户", modal for `owner`.
+    QWidget* open_black_list_manager(QWidget* owner);
+    // "用户信息" of the publisher `user_id`, modal for `owner`.
+    QWidget* open_user_info(QWidget* owner, std::int32_t user_id);
+    // "诚信评价规则" of the publisher `user_id`, modal for `owner`.
+    QWidget* open_integrity(QWidget* owner, std::int32_t user_id);
+    // The program's window for web pages of the back end, showing `url` and brought to
+    // the front; one per owner, which shows the new page when it is open already.
+    QWidget* open_web_page(QWidget* owner, const QUrl& url, const QString& title);
 
     // The window of `kind` opened from `owner`, while it is open.
     QWidget* open_window(const QString& kind, const QWidget* owner) const;

@@ -82,6 +82,9 @@ void MainFrame::build() {
         connect(list, &CMessageListUI::notify, this,
                 [this](const QString& type, int first, int, CMessageElementUI* row) {
                     if (type == QLatin1String("link")) open_row_link(row, first);
+                    // An open detail view is handed the row instead.
+                    if (type == QLatin1String("itemdblclick") && row != nullptr)
+                        context_.navigator.open_detail(this, row);
                 });
     }
     if (auto* tree = find_control<QTreeWidget>(root_, profile_.tree)) {

@@ -67,8 +67,9 @@ void MainFrame::declare_controls() {
         controls_.on(QStringLiteral("prevpage"), [this] { master_->page_up(); });
         controls_.on(QStringLiteral("nextline"), [this] { master_->line_down(); });
         controls_.on(QStringLiteral("prevline"), [this] { master_->line_up(); });
-        for (const char* name :
-             {"fastsearchbtn", "setbtn", "favoritebtn", "sendbtn", "searchbtn", "historybtn"}) {
+        controls_.on(QStringLiteral("favoritebtn"),
+                     [this] { context_.navigator.open_favorites(this); });
+        for (const char* name : {"fastsearchbtn", "setbtn", "sendbtn", "searchbtn", "historybtn"}) {
             controls_.unavailable(QString::fromLatin1(name), kComingLater);
         }
         return;
@@ -89,10 +90,12 @@ void MainFrame::declare_controls() {
     controls_.on(QStringLiteral("searchtotopbtn"), [this] { search_->home(); });
     controls_.on(QStringLiteral("mysendbtn"), [this] { show_my_messages(); });
     controls_.on(QStringLiteral("closesearchbtn"), [this] { close_search_panel(); });
+    controls_.on(QStringLiteral("favoritesbtn"),
+                 [this] { context_.navigator.open_favorites(this); });
     controls_.on(QStringLiteral("maxsearchbtn"), [this] { toggle_search_panel_size(); });
-    for (const char* name : {"sendbtn", "searchbtn", "moresearchbtn", "stsearchbtn", "oneSearchbtn",
-                             "researchbtn", "mysearchbtn", "favoritesbtn", "historylable",
-                             "menuthcert", "menucarbarn", "menufleet", "menuline"}) {
+    for (const char* name :
+         {"sendbtn", "searchbtn", "moresearchbtn", "stsearchbtn", "oneSearchbtn", "researchbtn",
+          "mysearchbtn", "historylable", "menuthcert", "menucarbarn", "menufleet", "menuline"}) {
         controls_.unavailable(QString::fromLatin1(name), kComingLater);
     }
 }
@@ -106,6 +109,9 @@ void MainFrame::declare_menu_items() {
                    [this] { change_type(2, QStringLiteral("即时车源")); });
     menu_items_.on(QStringLiteral("menu_searchsound"), [this] { toggle_arrival_sound(); });
     menu_items_.on(QStringLiteral("menu_find_mysend"), [this] { show_my_messages(); });
+    menu_items_.on(QStringLiteral("menu_sys_userinfo"), [this] {
+        context_.navigator.open_user_info(this, context_.client.get_user_id());
+    });
     menu_items_.on(QStringLiteral("menu_title_about"),
                    [this] { context_.navigator.open_about(this); });
     menu_items_.on(QStringLiteral("menu_title_update"), [this] {
@@ -123,7 +129,7 @@ void MainFrame::declare_menu_items() {
     for (const char* name :
          {"menu_highkeyword", "menu_tskeyword", "menu_mgrsearchkey", "menu_csearch",
           "menu_mysearch", "menu_find_search1", "menu_find_search2", "menu_find_search3",
-          "menu_send_send1", "menu_send_send2", "menu_sys_userinfo", "menu_title_setting"}) {
+          "menu_send_send1", "menu_send_send2", "menu_title_setting"}) {
         menu_items_.unavailable(QString::fromLatin1(name), kComingLater);
     }
     declare_tool_items();

@@ -1,0 +1,35 @@
+#pragma once
+// "收藏夹": the notices the user kept, newest on top, with "删  除" for the selected one.
+// The list is filled from the table each time; double-clicking a favourite opens nothing.
+
+#include <QDialog>
+
+#include "ui/framework/control_routes.h"
+
+namespace kemo {
+
+class CMessageListUI;
+class WindowContext;
+
+class FavoritesDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit FavoritesDialog(WindowContext& context, QWidget* parent = nullptr);
+
+    CMessageListUI* list() const { return list_; }
+    const ControlRoutes& controls() const { return controls_; }
+    QWidget* control(const QString& name) const;
+    void click(const QString& name) { controls_.run(name); }
+    // Empties the list and loads every favourite again.
+    void reload();
+
+  private:
+    void delete_selected();
+
+    WindowContext& context_;
+    QWidget* root_ = nullptr;
+    CMessageListUI* list_ = nullptr;
+    ControlRoutes controls_;
+};
+
+}  // namespace kemo
