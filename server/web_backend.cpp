@@ -383,6 +383,17 @@ void WebBackend::add_routes() {
             kHtml);
     });
 
+    // The telephone assistant's installer page for a phone model (the client opens it in
+    // the desktop's browser; it never downloads and runs a program itself).
+    s.Get("/KemoPhone/setup.aspx", [](const httplib::Request& q, httplib::Response& r) {
+        r.set_content(
+            page("KemoPhone 安装", "<h1>KemoPhone 电话助手</h1><p>电话型号代码：" +
+                                       html_escape(q.get_param_value("model")) +
+                                       "</p><p>演示页面：请从软件源安装 KemoPhone，安装后重新点击"
+                                       "“拨打电话”。</p>"),
+            kHtml);
+    });
+
     s.Get("/tms/BgManage/Defalut.aspx", [](const httplib::Request& q, httplib::Response& r) {
         std::string kind = int_param(q, "type", 0) == 3 ? "预订车辆" : "预订货物";
         r.set_content(

@@ -1,6 +1,7 @@
 // Renders the program's windows to PNG files, as a user would see them, against a
 // reference server of its own on loopback: the login window, the main window of each
-// layout with live notices in it, and the notification popups. For looking at windows
+// layout with live notices in it, the notification popups, the detail view and its
+// windows, the favourites and the blocked-users manager. For looking at windows
 // while working on them.
 //
 //   kemo_render_windows OUT_DIR [WIDTHxHEIGHT]
@@ -14,7 +15,13 @@
 #include <string>
 
 #include "dev_server.h"
+#include "info/block_list.h"
+#include "info/favourites.h"
 #include "server_options.h"
+#include "ui/collections/black_list_mgr_dialog.h"
+#include "ui/collections/favorites_dialog.h"
+#include "ui/detail/detail_dialog.h"
+#include "ui/list/message_element.h"
 #include "ui/list/message_list.h"
 #include "ui/login/login_dialog.h"
 #include "ui/main/main_frame.h"
@@ -84,6 +91,58 @@ int main(int argc, char** argv) {
         ok &= save(notices, out + "/popup_notices.png");
         QPointer<kemo::PopupDialog> result = navigator.open_publish_result_popup(&owner, 9);
         ok &= save(result, out + "/popup_publish_result.png");
+    }
+    {
+        // The detail view of a notice of a generated publisher, with its rating, and the
+        // windows it opens.
+        kemo::Desk desk(server.sotp_port(), server.probe_port());
+        desk.deployment.web_side_port = server.http_port();
+        QPointer<kemo::MainFrame> frame = kemo::log_in(desk, "demo");
+        if (frame != nullptr) {
+            kemo::RowPtr row = kemo::make_row();
+            kemo::InformationRecord& r = row->record;
+            r = {7,
+                 0,
+                 1,
+                 100002,
+                 571,
+                 100000007,
+                 "杭州",
+                 "上海",
+                 "杭州到上海，有20吨钢材，求9.6米高栏，价格面议",
+                 "0571-86001001 13805710001",
+                 "正常",
+                 "2026-12-13 10:00:00",
+                 R"([{"ico":1},{"ico":4}])",
+                 "",
+                 R"({"CreateCity":"杭州","Mid":12345})"};
+            QPointer<kemo::DetailDialog> detail =
+                desk.context().navigator.open_detail(frame, row.get());
+            kemo::wait_until([&] { return !detail->rating_text().empty(); }, 5000);
+            ok &= save(detail, out + "/detail.png");
+            detail->click(QStringLiteral("userbtn"));
+            QWidget* info =
+                desk.context().navigator.open_window(QStringLiteral("userinfo"), detail);
+            QTest::qWait(500);
+            if (info != nullptr) ok &= save(info, out + "/userinfo.png");
+            for (int i = 0; i < 3; ++i) {
+                r.ID = 7 + i;
+                r.Message = "收藏的第" + std::to_string(i + 1) + "条信息：杭州到上海，求车";
+                kemo::add_favourite(desk.db, r, r.Phone);
+                desk.blocks->block(100 + i,
+                                   i == 1 ? "张三,杭州顺达物流有限公司萧山分公司第三车队调度中心"
+                                          : "李四,某某物流");
+            }
+            kemo::FavoritesDialog favourites(desk.context());
+            favourites.show();
+            ok &= save(&favourites, out + "/favorites.png");
+            kemo::BlackListMgrDialog blocked(desk.context());
+            blocked.show();
+            ok &= save(&blocked, out + "/blacklistmgr.png");
+            delete frame;
+        } else {
+            ok = false;
+        }
     }
     for (const char* account : {"demo", "changsha", "taiyuan", "yangzhou"}) {
         kemo::Desk desk(server.sotp_port(), server.probe_port());

@@ -87,12 +87,7 @@ DetailDialog::DetailDialog(WindowContext& context, CMessageElementUI* row, QWidg
     assistant_wait_ = new QTimer(this);
     assistant_wait_->setInterval(kAssistantWaitMs);
     connect(assistant_wait_, &QTimer::timeout, this, [this] {
-        if (assistant_->running()) {
-            assistant_wait_->stop();
-            call();
-            return;
-        }
-        if (++assistant_tries_ >= kAssistantTries) {
+        if (assistant_->running() || ++assistant_tries_ >= kAssistantTries) {
             assistant_wait_->stop();
             call();
         }
@@ -443,17 +438,20 @@ std::unique_ptr<QMenu> DetailDialog::make_call_menu() {
 void DetailDialog::call() {
     phone_numbers_ = extract_phone_numbers(phone_text_);
     if (phone_numbers_.empty()) return;
-    if (!assistant_->running() && !assistant_wait_->isActive() && assistant_tries_ == 0) {
+    if (assistant_wait_->isActive()) return;  // the assistant is starting
+    if (!assistant_->running() && !assistant_started_) {
         const auto program =
             PhoneAssistant::find_program(context_.data_folder, UserRegistry::for_current_user());
         if (program && QProcess::startDetached(QString::fromStdString(program->string()), {})) {
-            // Looked for again every half second, a few times; the window stays usable.
+            // Looked for every half second, a few times, while the window stays usable;
+            // then the menu comes, with or without the assistant.
+            assistant_started_ = true;
             assistant_tries_ = 0;
             assistant_wait_->start();
             return;
         }
     }
-    assistant_tries_ = 0;
+    assistant_started_ = false;
     QMenu* menu = make_call_menu().release();
     menu->setParent(this, menu->windowFlags());
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -461,6 +459,8 @@ void DetailDialog::call() {
     menu->popup(anchor != nullptr ? anchor->mapToGlobal(QPoint(0, anchor->height()))
                                   : mapToGlobal(QPoint(0, 0)));
 }
+
+bool DetailDialog::waiting_for_assistant() const { return assistant_wait_->isActive(); }
 
 void DetailDialog::dial(const QString& number) {
     assistant_->dial(dial_digits(number.toStdString()));

@@ -61,6 +61,8 @@ class DetailDialog : public QDialog, public CgcClientHandler {
     std::unique_ptr<QMenu> make_call_menu();
     // The address "ReserveCarbtn" opens for the record shown.
     std::string reservation_address() const;
+    // Whether the view waits for a telephone assistant it started.
+    bool waiting_for_assistant() const;
     // Whether a rating fetch is running (tests wait for it).
     bool rating_running() const { return rating_busy_.load(); }
 
@@ -105,6 +107,7 @@ class DetailDialog : public QDialog, public CgcClientHandler {
     std::unique_ptr<PhoneAssistant> assistant_;
     QTimer* assistant_wait_ = nullptr;  // the assistant was started; is it there yet?
     int assistant_tries_ = 0;
+    bool assistant_started_ = false;  // started for the click being answered
     // The rating fetch: the thread, the record it is for (results of another are
     // discarded) and whether it still runs.
     std::jthread rating_;

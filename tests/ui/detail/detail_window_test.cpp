@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 
 #include "clientcomm/md5.h"
 #include "db/cppsqlite3_query.h"
@@ -21,6 +24,7 @@
 #include "notice.h"
 #include "platform/phone_assistant.h"
 #include "test_main.h"
+#include "ui/collections/favorites_dialog.h"
 #include "ui/detail/detail_dialog.h"
 #include "ui/detail/integrity_dialog.h"
 #include "ui/detail/user_info_dialog.h"
@@ -410,11 +414,53 @@ class DetailWindowTest : public WindowTestBase {
         // A short phone text offers nothing.
         RowPtr short_phone = record_row(0, 100000013, "正常", "123456");
         detail->show_record(short_phone.get());
+        qDeleteAll(detail->findChildren<QMenu*>());
         detail->click(QStringLiteral("CallTelbtn"));
-        QVERIFY(detail->findChildren<QMenu*>().isEmpty() ||
-                detail->make_call_menu()->actions().isEmpty() ||
-                detail->make_call_menu()->findChild<QAction*>(QStringLiteral("menu_tel_item")) ==
-                    nullptr);
+        QVERIFY(detail->findChildren<QMenu*>().isEmpty());
+        QVERIFY(!detail->waiting_for_assistant());
+    }
+
+    void call_starts_the_assistant_and_waits_a_bounded_time_data() {
+        QTest::addColumn<bool>("creates_memory");
+        QTest::newRow("the assistant comes up") << true;
+        QTest::newRow("it never comes up") << false;
+    }
+
+    void call_starts_the_assistant_and_waits_a_bounded_time() {
+        QFETCH(bool, creates_memory);
+        Desk desk(sotp_port(), probe_port());
+        QPointer<MainFrame> frame = open_main(desk);
+        FrameGuard guard{frame};
+        QVERIFY(frame != nullptr);
+        PhoneAssistant assistant(std::to_string(desk.client->get_user_id()));
+        assistant.remove();
+        // An assistant in the data folder that makes its memory (POSIX shared memory
+        // lives in /dev/shm), or one that does nothing.
+        const std::string program = desk.dir.filePath("KemoPhone").toStdString();
+        {
+            std::ofstream script(program);
+            script << "#!/bin/sh\n";
+            if (creates_memory) {
+                script << "head -c " << PhoneAssistant::kMemorySize << " /dev/zero > /dev/shm"
+                       << assistant.memory_name() << "\n";
+            }
+        }
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        RowPtr row = record_row(0, 100000014, "正常", "13805710001");
+        QPointer<DetailDialog> detail = desk.context().navigator.open_detail(frame, row.get());
+        QElapsedTimer clock;
+        clock.start();
+        detail->click(QStringLiteral("CallTelbtn"));
+        QVERIFY(detail->waiting_for_assistant());
+        // The window is not blocked meanwhile, and the menu comes either way.
+        QVERIFY(wait_until([&] { return !detail->findChildren<QMenu*>().isEmpty(); }, 5000));
+        QVERIFY(!detail->waiting_for_assistant());
+        QMenu* menu = detail->findChildren<QMenu*>().first();
+        QCOMPARE(menu->findChild<QAction*>(QStringLiteral("menu_tel_install")) == nullptr,
+                 creates_memory);
+        if (!creates_memory) QVERIFY(clock.elapsed() >= 2000);
+        QVERIFY(clock.elapsed() < 4000);
+        assistant.remove();
     }
 
     void double_click_opens_the_view_and_hands_it_new_rows() {
@@ -443,6 +489,21 @@ class DetailWindowTest : public WindowTestBase {
         master->reset(0);
         QCOMPARE(detail->row(), shown);
         QCOMPARE(shown->record.GlobalID, 100000020);
+    }
+
+    void main_window_opens_the_favourites() {
+        Desk desk(sotp_port(), probe_port());
+        QPointer<MainFrame> frame = open_main(desk);
+        FrameGuard guard{frame};
+        QVERIFY(frame != nullptr);
+        QVERIFY(frame->controls().has(QStringLiteral("favoritesbtn")));
+        QVERIFY(frame->control(QStringLiteral("favoritesbtn"))->isEnabled());
+        frame->click(QStringLiteral("favoritesbtn"));
+        auto* favourites = qobject_cast<FavoritesDialog*>(
+            desk.context().navigator.open_window(QStringLiteral("favorites"), frame));
+        QVERIFY(favourites != nullptr);
+        QVERIFY(favourites->isModal() || favourites->windowModality() != Qt::NonModal);
+        QCOMPARE(favourites->windowTitle(), QStringLiteral("收藏夹"));
     }
 
     void user_info_fills_from_the_profile() {
