@@ -30,7 +30,7 @@ def grid(name, rows):
     for r, (caption_name, caption, control) in enumerate(rows):
         items.append(f'<item row="{r}" column="0">{field_label(caption_name, caption)}</item>')
         items.append(f'<item row="{r}" column="1">{control}</item>')
-    return (f'<layout class="QGridLayout" name="{name}">{prop("horizontalSpacing", "number", 6)}'
+    return (f'<layout class="QGridLayout" name="{name}" columnstretch="0,1">{prop("horizontalSpacing", "number", 6)}'
             f'{prop("verticalSpacing", "number", 4)}' + "".join(items) + "</layout>")
 
 

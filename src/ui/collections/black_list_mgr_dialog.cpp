@@ -37,6 +37,9 @@ BlackListMgrDialog::BlackListMgrDialog(WindowContext& context, QWidget* parent)
         list_->setColumnWidth(1, kNameWidth);
         list_->horizontalHeader()->setStretchLastSection(true);
         list_->setWordWrap(true);
+        // Long names wrap inside the window instead of scrolling sideways.
+        list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list_->setTextElideMode(Qt::ElideNone);
         connect(list_, &QTableWidget::cellDoubleClicked, this,
                 [this](int row, int) { activate_row(row); });
     }
@@ -119,6 +122,10 @@ void BlackListMgrDialog::unblock_all() {
                                 QStringLiteral("删除未能保存：本地数据文件无法写入。"));
     }
     fill();
+}
+
+QSize BlackListMgrDialog::sizeHint() const {
+    return QSize(400, 400).expandedTo(QDialog::sizeHint());
 }
 
 }  // namespace kemo

@@ -21,6 +21,8 @@ class BlackListMgrDialog : public QDialog {
     explicit BlackListMgrDialog(WindowContext& context, QWidget* parent = nullptr);
 
     QTableWidget* list() const { return list_; }
+    // The window's own size, or more when its contents need it.
+    QSize sizeHint() const override;
     const ControlRoutes& controls() const { return controls_; }
     QWidget* control(const QString& name) const;
     void click(const QString& name) { controls_.run(name); }

@@ -71,4 +71,6 @@ void FavoritesDialog::delete_selected() {
     reload();
 }
 
+QSize FavoritesDialog::sizeHint() const { return QSize(700, 500).expandedTo(QDialog::sizeHint()); }
+
 }  // namespace kemo

@@ -17,6 +17,8 @@ class FavoritesDialog : public QDialog {
     explicit FavoritesDialog(WindowContext& context, QWidget* parent = nullptr);
 
     CMessageListUI* list() const { return list_; }
+    // The window's own size, or more when its contents need it.
+    QSize sizeHint() const override;
     const ControlRoutes& controls() const { return controls_; }
     QWidget* control(const QString& name) const;
     void click(const QString& name) { controls_.run(name); }

@@ -488,4 +488,6 @@ void DetailDialog::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+QSize DetailDialog::sizeHint() const { return QSize(550, 500).expandedTo(QDialog::sizeHint()); }
+
 }  // namespace kemo

@@ -47,6 +47,8 @@ class DetailDialog : public QDialog, public CgcClientHandler {
     CMessageElementUI* row() const { return row_.get(); }
 
     // What the window does for each control, and the named control's click.
+    // The window's own size, or more when its contents need it.
+    QSize sizeHint() const override;
     const ControlRoutes& controls() const { return controls_; }
     void click(const QString& name);
     QWidget* control(const QString& name) const;

@@ -32,4 +32,6 @@ CWebView* IntegrityDialog::view() const {
     return find_control<CWebView>(root_, QStringLiteral("ie"));
 }
 
+QSize IntegrityDialog::sizeHint() const { return QSize(600, 480).expandedTo(QDialog::sizeHint()); }
+
 }  // namespace kemo

@@ -17,6 +17,8 @@ class IntegrityDialog : public QDialog {
   public:
     IntegrityDialog(WindowContext& context, std::int32_t user_id, QWidget* parent = nullptr);
 
+    // The window's own size, or more when its contents need it.
+    QSize sizeHint() const override;
     const ControlRoutes& controls() const { return controls_; }
     QWidget* control(const QString& name) const;
     // The page the view "ie" was sent to.

@@ -88,4 +88,6 @@ void UserInfoDialog::show_profile(const Profile& values) {
     }
 }
 
+QSize UserInfoDialog::sizeHint() const { return QSize(400, 560).expandedTo(QDialog::sizeHint()); }
+
 }  // namespace kemo

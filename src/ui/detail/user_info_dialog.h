@@ -20,6 +20,8 @@ class UserInfoDialog : public QDialog, public CgcClientHandler {
     ~UserInfoDialog() override;
 
     std::int32_t user_id() const { return user_id_; }
+    // The window's own size, or more when its contents need it.
+    QSize sizeHint() const override;
     const ControlRoutes& controls() const { return controls_; }
     QWidget* control(const QString& name) const;
     // The text of the named field.

@@ -30,4 +30,6 @@ bool PageWindow::show_page(const QUrl& url, const QString& title) {
     return true;
 }
 
+QSize PageWindow::sizeHint() const { return QSize(900, 640).expandedTo(QWidget::sizeHint()); }
+
 }  // namespace kemo

@@ -20,6 +20,8 @@ class PageWindow : public QWidget {
     bool show_page(const QUrl& url, const QString& title);
     const QUrl& page() const { return page_; }
     CWebView* view() const;
+    // The window's own size, or more when its contents need it.
+    QSize sizeHint() const override;
     const ControlRoutes& controls() const { return controls_; }
     QWidget* control(const QString& name) const;
 
