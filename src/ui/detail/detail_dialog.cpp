@@ -96,13 +96,33 @@ DetailDialog::DetailDialog(WindowContext& context, CMessageElementUI* row, QWidg
     controls_.connect_buttons(root_, this);
     route_events();
     context_.client.add_handler(this);
+    // A publisher unblocked in the manager (or blocked elsewhere) shows here at once.
+    block_subscription_ = context_.blocks.subscribe([this] { show_block_state(); });
     if (row != nullptr) show_record(row);
 }
 
 DetailDialog::~DetailDialog() {
     // No handler call and no fetch may reach a half-destroyed window.
     context_.client.remove_handler(this);
+    context_.blocks.unsubscribe(block_subscription_);
     stop_rating_fetch();
+}
+
+void DetailDialog::show_block_state() {
+    if (!row_) return;
+    show_message_text();
+    auto* button = find_control<QPushButton>(root_, QStringLiteral("add2BlackListbtn"));
+    if (button != nullptr) button->setToolTip(QString());
+    if (user_id_ == 0) {
+        // A networked notice has no publisher account to block.
+        set_button("add2BlackListbtn", false, QStringLiteral("屏 蔽"));
+        if (button != nullptr) button->setToolTip(QStringLiteral("联网信息没有发布用户"));
+        return;
+    }
+    if (block_requested_) return;
+    const bool blocked = context_.blocks.is_blocked(user_id_);
+    set_button("add2BlackListbtn", !blocked,
+               blocked ? QStringLiteral("已屏蔽") : QStringLiteral("屏 蔽"));
 }
 
 QWidget* DetailDialog::control(const QString& name) const { return find_control(root_, name); }
@@ -325,9 +345,7 @@ void DetailDialog::fill() {
     rating_text_.clear();
     set_text("Integrity", q(empty_rating_markup()));
     if (user_id_ != 0) start_rating_fetch();
-    const bool blocked = context_.blocks.is_blocked(user_id_);
-    set_button("add2BlackListbtn", !blocked,
-               blocked ? QStringLiteral("已屏蔽") : QStringLiteral("屏 蔽"));
+    show_block_state();
 }
 
 void DetailDialog::start_rating_fetch() {

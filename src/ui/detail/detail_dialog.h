@@ -80,6 +80,8 @@ class DetailDialog : public QDialog, public CgcClientHandler {
     void fill_fields();
     void show_phone();
     void show_message_text();
+    // The notice text and the block button after the block list changed.
+    void show_block_state();
     void apply_own_notice_rules();
     void set_button(const char* name, bool enabled, const QString& caption = QString());
     void set_text(const char* name, const QString& text);
@@ -106,6 +108,7 @@ class DetailDialog : public QDialog, public CgcClientHandler {
     std::int64_t mid_ = 0;
     // Read by the handler on the dispatch thread: a block waits for the profile.
     std::atomic<bool> block_requested_{false};
+    std::uint64_t block_subscription_ = 0;
     std::unique_ptr<PhoneAssistant> assistant_;
     QTimer* assistant_wait_ = nullptr;  // the assistant was started; is it there yet?
     int assistant_tries_ = 0;

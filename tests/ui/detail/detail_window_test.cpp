@@ -210,6 +210,8 @@ class DetailWindowTest : public WindowTestBase {
         QVERIFY(enabled(detail, "FavMsgbtn"));
         QCOMPARE(text_of(detail, "FavMsgbtn"), QStringLiteral("收  藏"));
         QCOMPARE(text_of(detail, "add2BlackListbtn"), QStringLiteral("屏 蔽"));
+        // A networked notice has nobody to block.
+        QCOMPARE(enabled(detail, "add2BlackListbtn"), profile);
         QCOMPARE(text_of(detail, "txtstate"), state);
         QCOMPARE(qobject_cast<QLabel*>(detail->control(QStringLiteral("txtstate")))->styleSheet(),
                  state == QStringLiteral("正常") ? QStringLiteral("color: black;")
@@ -309,6 +311,15 @@ class DetailWindowTest : public WindowTestBase {
         detail->show_record(again.get());
         QCOMPARE(text_of(detail, "add2BlackListbtn"), QStringLiteral("已屏蔽"));
         QVERIFY(!enabled(detail, "add2BlackListbtn"));
+        // Unblocked in the manager: the open view shows the notice and offers the block.
+        desk.blocks->unblock(kPublisherId);
+        QCOMPARE(text_of(detail, "add2BlackListbtn"), QStringLiteral("屏 蔽"));
+        QVERIFY(enabled(detail, "add2BlackListbtn"));
+        QVERIFY(!text_of(detail, "detail_msg").contains(QStringLiteral("此信息已屏蔽")));
+        // Blocked from elsewhere: shown at once too.
+        desk.blocks->block(kPublisherId, "x,y");
+        QCOMPARE(text_of(detail, "add2BlackListbtn"), QStringLiteral("已屏蔽"));
+        QVERIFY(text_of(detail, "detail_msg").contains(QStringLiteral("此信息已屏蔽")));
     }
 
     void favourite_is_kept_once() {
