@@ -28,8 +28,9 @@ export QT_QPA_PLATFORM=offscreen
 : > "$work/crash"
 for _ in $(seq "$runs"); do
   start=$(now)
-  "$build/tests/update/kemo_crash_target" "$build/src/app/kemo-crash-reporter" \
-    "$work/client" 127.0.0.1 "$port" 2>/dev/null || true
+  # (the shell's own "Segmentation fault" line is the expected end)
+  { "$build/tests/update/kemo_crash_target" "$build/src/app/kemo-crash-reporter" \
+    "$work/client" 127.0.0.1 "$port"; } 2>/dev/null || true
   echo $(( $(now) - start )) >> "$work/crash"
 done
 uploaded=$(ls "$work/server/reports"/*.dmp | wc -l)
@@ -38,6 +39,7 @@ echo "crash -> report uploaded: median $(median < "$work/crash") of $runs runs (
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
 export XDG_RUNTIME_DIR="$work/run" KEMO_MEASURE_STARTUP=1
 mkdir -p "$work/prog" "$XDG_DATA_HOME/KemoClient" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$HOME/Desktop"
+chmod 700 "$XDG_RUNTIME_DIR"
 : > "$work/replace"; : > "$work/restart"
 for _ in $(seq "$runs"); do
   cp "$build/src/app/kemo-client" "$work/prog/kemo-client"
