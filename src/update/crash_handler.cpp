@@ -68,7 +68,9 @@ void on_fatal_signal(int signal_number, siginfo_t* info, void*) {
         ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
         char* argv[] = {g_reporter, pid_text, tid_text,  signal_text,   address_text, g_data_folder,
                         g_host,     g_port,   g_caption, g_user.load(), g_version,    nullptr};
-        const pid_t child = ::fork();
+        // A bare clone rather than fork(): fork runs the process's fork handlers, which take
+        // locks (malloc's among them) that the crashed thread may hold.
+        const pid_t child = pid_t(::syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, 0));
         if (child == 0) {
             ::execve(g_reporter, argv, environ);
             ::_exit(127);

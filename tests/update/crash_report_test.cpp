@@ -4,14 +4,14 @@
 // be sent is kept (the newest three) and sent later.
 #include "update/crash_report.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <json/json.h>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,11 +68,12 @@ class CrashReport : public ::testing::Test {
     }
 
     // Runs the crashing program against `port`; its wait status.
-    int crash(std::uint16_t port, const std::string& user = {}) {
+    int crash(std::uint16_t port, const std::string& user = {}, bool abort_instead = false) {
         std::vector<std::string> args{KEMO_CRASH_TARGET, KEMO_CRASH_REPORTER,
                                       (root_ / "client").string(), "127.0.0.1",
                                       std::to_string(port)};
-        if (!user.empty()) args.push_back(user);
+        args.push_back(user);
+        if (abort_instead) args.push_back("abort");
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -133,6 +134,18 @@ TEST_F(CrashReport, CarriesTheUserNameAfterLogin) {
     const Json::Value list = reports();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]["UserName"].asString(), "demo");
+}
+
+TEST_F(CrashReport, AnAbortIsReportedAndEndsBySIGABRT) {
+    const int status = crash(server_->http_port(), "demo", /*abort_instead=*/true);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    const Json::Value list = reports();
+    ASSERT_EQ(list.size(), 1u);
+    const std::string text = list[0]["report"].asString();
+    EXPECT_NE(text.find("(SIGABRT)"), std::string::npos) << text;
+    EXPECT_NE(text.find("abort"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(crash_report_path(root_ / "client")));
 }
 
 TEST_F(CrashReport, AReportThatCannotBeSentIsKeptAndSentLater) {

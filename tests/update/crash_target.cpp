@@ -1,7 +1,8 @@
 // A program that crashes on purpose, for the crash test only (it is not installed and not
 // part of kemo-client): it installs the client's crash handler as kemo-client does, starts
 // a second thread, and then writes through a null pointer in crash_on_purpose().
-//   kemo_crash_target REPORTER DATA_FOLDER HOST PORT [USER]
+//   kemo_crash_target REPORTER DATA_FOLDER HOST PORT [USER [abort]]
+// ("abort": it calls abort() instead, which ends by SIGABRT).
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -29,12 +30,14 @@ int main(int argc, char** argv) {
         return 3;
     }
     if (argc > 5) kemo::set_crash_user_name(argv[5]);
+    const bool abort_instead = argc > 6 && std::string(argv[6]) == "abort";
     std::thread other([] {
         g_waiting = true;
         std::this_thread::sleep_for(std::chrono::minutes(10));
     });
     other.detach();
     while (!g_waiting) std::this_thread::yield();
+    if (abort_instead) std::abort();
     crash_on_purpose(g_nowhere);
     return 0;
 }
