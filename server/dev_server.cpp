@@ -53,6 +53,7 @@ DevServer::DevServer(const ServerOptions& options) {
     web.port = options.http_port;
     web.data_dir = options.data_dir;
     web.update_vercode = options.update_vercode;
+    web.update_dir = options.update_dir;
     web_ = std::make_unique<WebBackend>(std::move(web), *info_);
 }
 

@@ -8,6 +8,7 @@
 
 #include "dev_server.h"
 #include "password_hash.h"
+#include "update_publisher.h"
 
 int main(int argc, char** argv) {
     kemo::ServerOptions options;
@@ -21,6 +22,22 @@ int main(int argc, char** argv) {
         std::string password;
         std::getline(std::cin, password);
         std::printf("%s\n", kemo::PasswordHash::make(password).c_str());
+        return 0;
+    }
+
+    if (!options.publish_file.empty()) {
+        if (options.update_dir.empty() || options.key_file.empty()) {
+            std::fprintf(stderr, "kemo-devserver: --publish-update needs --update-dir and --key\n");
+            return 2;
+        }
+        try {
+            kemo::publish_update({options.publish_file, options.update_dir, options.key_file,
+                                  options.update_vercode, std::string(), options.publish_isimm,
+                                  options.url_base});
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "kemo-devserver: %s\n", e.what());
+            return 1;
+        }
         return 0;
     }
 

@@ -22,7 +22,10 @@ T number(const std::string& option, const std::string& text, T low, T high) {
 const char* ServerOptions::usage() {
     return "usage: kemo-devserver [--bind ADDR] [--sotp-port N] [--probe-port N] [--http-port N]\n"
            "                      [--data DIR] [--accounts FILE] [--rate NOTICES_PER_SECOND]\n"
-           "                      [--seed N] [--history N] [--update-vercode N]\n"
+           "                      [--seed N] [--history N] [--update-vercode N] [--update-dir "
+           "DIR]\n"
+           "       kemo-devserver --publish-update FILE --update-dir DIR --key KEYFILE\n"
+           "                      --update-vercode N [--isimm 0|1] [--url-base URL]\n"
            "       kemo-devserver --hash-password   (reads a password on standard input)\n";
 }
 
@@ -56,6 +59,16 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args) {
             o.history = number<int>(option, value, 0, 1000000);
         } else if (option == "--update-vercode") {
             o.update_vercode = number<std::int32_t>(option, value, 0, 1000000);
+        } else if (option == "--update-dir") {
+            o.update_dir = value;
+        } else if (option == "--publish-update") {
+            o.publish_file = value;
+        } else if (option == "--key") {
+            o.key_file = value;
+        } else if (option == "--isimm") {
+            o.publish_isimm = number<int>(option, value, 0, 1);
+        } else if (option == "--url-base") {
+            o.url_base = value;
         } else {
             throw std::invalid_argument("unknown option: " + option);
         }

@@ -19,6 +19,12 @@ struct ServerOptions {
     std::optional<std::uint64_t> seed;
     int history = 3000;  // notices generated at start when the store is empty
     std::int32_t update_vercode = 66;
+    std::string update_dir;  // empty: the manifest of --update-vercode, unsigned
+    // --publish-update FILE: sign and publish FILE in update_dir, then end.
+    std::string publish_file;
+    std::string key_file;
+    int publish_isimm = 0;
+    std::string url_base = "http://127.0.0.1:8888";
     bool hash_password = false;  // print the hash of a password read from standard input
 
     // Parses the arguments (without the program name). Throws std::invalid_argument with

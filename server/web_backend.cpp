@@ -3,11 +3,14 @@
 #include <httplib.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "info_server.h"
 
@@ -316,7 +319,24 @@ void WebBackend::add_routes() {
                       kHtml);
     });
 
+    if (!config_.update_dir.empty()) {
+        // Mounted only when it exists; a publication may come after the start.
+        std::error_code ec;
+        std::filesystem::create_directories(config_.update_dir, ec);
+        s.set_mount_point("/updates", config_.update_dir);
+    }
     s.Get("/Update.aspx", [this](const httplib::Request& q, httplib::Response& r) {
+        if (!config_.update_dir.empty()) {
+            std::ifstream in(std::filesystem::path(config_.update_dir) / "manifest.json");
+            if (!in) {
+                r.status = 404;
+                return;
+            }
+            const std::string text{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+            r.set_content(text, "application/json");
+            return;
+        }
         Json::Value doc;
         doc["VerCode"] = config_.update_vercode;
         doc["VerName"] = config_.update_vercode > 66
@@ -464,6 +484,37 @@ void WebBackend::add_routes() {
                }
                return doc;
            }));
+    // The stored crash reports, oldest first: their form fields and the report's text
+    // ({"reports": [...]}).
+    s.Get("/admin/reports", admin([this](const httplib::Request&) {
+              Json::Value list(Json::arrayValue);
+              namespace fs = std::filesystem;
+              const fs::path folder = fs::path(config_.data_dir) / "reports";
+              std::error_code ec;
+              std::vector<fs::path> metas;
+              if (!config_.data_dir.empty()) {
+                  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+                      if (entry.path().extension() == ".json") metas.push_back(entry.path());
+                  }
+              }
+              std::sort(metas.begin(), metas.end());
+              for (const fs::path& meta : metas) {
+                  Json::Value item;
+                  std::ifstream in(meta);
+                  Json::CharReaderBuilder builder;
+                  std::string errors;
+                  if (!Json::parseFromStream(builder, in, &item, &errors)) continue;
+                  fs::path dump = meta;
+                  dump.replace_extension(".dmp");
+                  std::ifstream body(dump, std::ios::binary);
+                  item["report"] = std::string{std::istreambuf_iterator<char>(body),
+                                               std::istreambuf_iterator<char>()};
+                  list.append(item);
+              }
+              Json::Value doc;
+              doc["reports"] = list;
+              return doc;
+          }));
     s.Get("/admin/stats", admin([this](const httplib::Request&) {
               InfoServerStats st = info_.stats();
               Json::Value doc;

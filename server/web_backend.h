@@ -23,6 +23,9 @@ struct WebBackendConfig {
     std::uint16_t port = 8888;         // 0 picks a free port
     std::string data_dir;              // crash reports and "/syslog/" downloads; empty: none kept
     std::int32_t update_vercode = 66;  // 66: the client is up to date
+    // Signed updates: "manifest.json" is served as the manifest and the files beside it
+    // under "/updates/". Empty: an unsigned manifest of update_vercode.
+    std::string update_dir;
     std::size_t max_report_bytes = 32 * 1024 * 1024;
 };
 

@@ -28,13 +28,24 @@
 #include "platform/user_folders.h"
 #include "platform/user_registry.h"
 #include "ui/accessibility.h"
+#include "ui/framework/app_event.h"
 #include "ui/framework/program_icon.h"
 #include "ui/framework/prompter.h"
 #include "ui/login/login_dialog.h"
+#include "ui/main/main_frame.h"
+#include "ui/main/main_frame_codes.h"
+#include "ui/main/side_content.h"
 #include "ui/web/web_engine_setup.h"
 #include "ui/web/web_profile.h"
 #include "ui/web/web_view.h"
 #include "ui/window_context.h"
+#include "update/build_info.h"
+#include "update/crash_handler.h"
+#include "update/crash_report.h"
+#include "update/update_download.h"
+#include "update/update_state.h"
+#include "update/update_thread.h"
+#include "update/updater.h"
 
 namespace kemo {
 namespace {
@@ -60,13 +71,19 @@ void close_remaining_web_windows() {
     for (const QPointer<QWidget>& window : windows) delete window.data();
 }
 
+// The main windows open now (one, or none before the login).
+template <typename Action>
+void for_each_main_frame(Action action) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* frame = qobject_cast<MainFrame*>(window)) action(*frame);
+    }
+}
+
 }  // namespace
 
 std::string instance_lock_name() { return "Global.KemoClientMutex_361920"; }
 
-std::string shared_memory_name() {
-    return "KEMOCLIENT_PROCESSHANDLE_361920." + std::to_string(::getuid());
-}
+std::string shared_memory_name() { return client_shared_memory_name(); }
 
 const char* const kPreviousClientStillRunning = "之前的程序未能关闭，请稍后再运行本程序！";
 
@@ -120,8 +137,13 @@ int run_client(int argc, char** argv) {
         return 1;
     }
 
-    // 4. Data, skin and plug-in folders.
+    // 3. The crash handler: a crash from here on is reported by kemo-crash-reporter.
     const fs::path data = client_data_folder();
+    install_crash_handler({(program_folder() / "kemo-crash-reporter").string(), "Tarvo2016",
+                           data.string(), deployment.web_host, deployment.web_report_port,
+                           kVersionName});
+
+    // 4. Data, skin and plug-in folders.
     std::error_code ignored;
     make_private_folder(data, ignored);
     fs::create_directories(data / "Skin", ignored);
@@ -130,10 +152,20 @@ int run_client(int argc, char** argv) {
     // 5. The previous client's process id.
     const std::uint32_t previous = SharedProcessId::read(shared_memory_name());
 
-    // 6. Updater mode: the updater comes with the update check; until then it has nothing
-    // to do.
+    // 6. Updater mode: this program is the verified new build, started by the client.
     const std::string command_line = join_command_line(int(args.size()), args.data());
-    if (updater_target(command_line)) return 0;
+    if (const std::optional<std::string> target = updater_target(command_line)) {
+        UpdaterJob job;
+        job.self = program_path();
+        job.target = *target;
+        job.data_folder = data;
+        job.download_target = update_download_target(application_data_folder());
+        job.client_pid = previous;
+        run_updater(job);
+        return 0;
+    }
+    // This program has started once since it replaced the previous one.
+    fs::remove(previous_program_path(program_path()), ignored);
 
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
@@ -163,6 +195,48 @@ int run_client(int argc, char** argv) {
         return 1;
     }
 
+    // 12. The update thread; it waits for the login. It reaches the main window only on
+    // the event loop's thread.
+    auto update_state = std::make_shared<UpdateState>();
+    UpdateThreadConfig update_config;
+    update_config.web_base = deployment.web_side_base();
+    update_config.download_target = update_download_target(application_data_folder());
+    update_config.program = program_path();
+    UpdateThreadHooks update_hooks;
+    update_hooks.logged_in = [client]() -> std::optional<QueryIdentity> {
+        if (!client->is_logged_in()) return std::nullopt;
+        std::string city = client->current_city();
+        if (city.empty()) city = client->get_default_city();
+        // A crash from now on is reported under the account.
+        set_crash_user_name(client->get_account());
+        return QueryIdentity{client->get_account(), std::move(city)};
+    };
+    // Reports that could not be sent after an earlier crash go now.
+    update_hooks.after_login = [data, host = deployment.web_host,
+                                port = deployment.web_report_port](const QueryIdentity& who) {
+        send_unsent_reports(data, host, port, who.account, kVersionName);
+    };
+    update_hooks.refresh_ads = [] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                for_each_main_frame(
+                    [](MainFrame& frame) { frame.side_content().refresh_text_ads(); });
+            },
+            Qt::QueuedConnection);
+    };
+    update_hooks.launched = [](bool immediate) {
+        if (!immediate) return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                for_each_main_frame(
+                    [](MainFrame& frame) { post_app_event(&frame, main_code::kUpdateReady); });
+            },
+            Qt::QueuedConnection);
+    };
+    UpdateThread update_thread(std::move(update_config), std::move(update_hooks), *update_state);
+
     // 15. The local database.
     CppSQLite3DB db;
     LocalDatabaseOutcome outcome =
@@ -186,6 +260,7 @@ int run_client(int argc, char** argv) {
     // 19-20. The login window, then the event loop while the main window is open. Every
     // window works with the one context: session, database, block list, navigator.
     WindowContext context(*client, db, BlockList::shared(db), deployment, data);
+    context.update = update_state;
     int result = 0;
     {
         std::unique_ptr<LoginDialog> login(context.navigator.make_start_login());

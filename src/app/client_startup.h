@@ -8,8 +8,9 @@ namespace kemo {
 
 class SingleInstanceLock;
 
-// Names of the single-instance objects. The shared memory carries the user id: POSIX
-// shared memory is one namespace for the whole machine, the client is one per user.
+// Names of the single-instance objects. The shared memory carries the user id and the
+// runtime folder (client_shared_memory_name): POSIX shared memory is one namespace for
+// the whole machine, the client is one per user.
 std::string instance_lock_name();
 std::string shared_memory_name();
 

@@ -4,7 +4,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+
+#include "platform/user_folders.h"
 
 namespace kemo {
 namespace {
@@ -13,6 +16,18 @@ namespace {
 std::string posix_name(const std::string& name) { return "/" + name; }
 
 }  // namespace
+
+std::string client_shared_memory_name() {
+    // FNV-1a: the same in every build, so an updater of another build finds the client.
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : runtime_folder().string()) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", hash);
+    return "KEMOCLIENT_PROCESSHANDLE_361920." + std::to_string(::getuid()) + "." + suffix;
+}
 
 std::uint32_t SharedProcessId::read(const std::string& name) {
     const int fd = ::shm_open(posix_name(name).c_str(), O_RDONLY | O_CLOEXEC, 0);

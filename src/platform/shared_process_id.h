@@ -9,6 +9,11 @@
 
 namespace kemo {
 
+// The name the client publishes its id under: per user, and per runtime folder (the
+// folder of the single-instance lock), since POSIX shared memory is one namespace for the
+// whole machine. A client and its updater agree on it; so do the clients of one session.
+std::string client_shared_memory_name();
+
 class SharedProcessId {
   public:
     static constexpr std::size_t kSize = 10;

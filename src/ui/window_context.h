@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "ui/navigator.h"
+#include "update/update_state.h"
 
 namespace kemo {
 
@@ -51,6 +52,8 @@ class WindowContext {
     // Makes the numbered timers of a new window; empty: timers on the event loop. A test
     // puts timers here that it fires itself.
     std::function<std::unique_ptr<WindowTimers>()> make_timers;
+    // The self-update as the update thread reports it (the program puts its own here).
+    std::shared_ptr<UpdateState> update = std::make_shared<UpdateState>();
 };
 
 }  // namespace kemo

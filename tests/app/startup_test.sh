@@ -9,9 +9,12 @@ unset XDG_RUNTIME_DIR XDG_DESKTOP_DIR || true
 mkdir -p "$home/Desktop"
 fail() { echo "FAIL: $*"; exit 1; }
 
-# Updater mode only with the switch at the very start; for now it ends at once with 0.
-"$client" "-silentupdate /tmp/target" || fail "updater switch"
+# Updater mode only with the switch at the very start. A target that is not there is not
+# created, and a program not started from the download location is not removed.
+"$client" "-silentupdate $home/no-such-target" || fail "updater switch"
 [ ! -e "$home/data/KemoClient/KemoConfig.db" ] || fail "updater mode opened the database"
+[ ! -e "$home/no-such-target" ] || fail "updater mode created its target"
+[ -x "$client" ] || fail "updater mode removed the installed program"
 
 # A normal start (closing the login window at once) prepares everything.
 out=$(KEMO_MEASURE_STARTUP=1 "$client" " -silentupdate /tmp/target") || fail "normal start"

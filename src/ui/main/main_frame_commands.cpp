@@ -9,6 +9,7 @@
 #include "db/cppsqlite3_exception.h"
 #include "db/option_switches.h"
 #include "platform/deployment_settings.h"
+#include "platform/restart_marker.h"
 #include "ui/framework/app_event.h"
 #include "ui/framework/prompter.h"
 #include "ui/framework/skin_loader.h"
@@ -115,8 +116,19 @@ void MainFrame::declare_menu_items() {
     menu_items_.on(QStringLiteral("menu_title_about"),
                    [this] { context_.navigator.open_about(this); });
     menu_items_.on(QStringLiteral("menu_title_update"), [this] {
-        prompter().show_message(this, QStringLiteral("提示"),
-                                QStringLiteral("您当前使用的软件已经是最新版本。"));
+        if (!context_.update->launched()) {
+            prompter().show_message(this, QStringLiteral("提示"),
+                                    QStringLiteral("您当前使用的软件已经是最新版本。"));
+            return;
+        }
+        // The updater waits for this client to end; the marker asks it to start the new
+        // version afterwards. On No the new version is installed at the next close.
+        if (prompter().ask_yes_no(this, QStringLiteral("提示"),
+                                  QStringLiteral("发现有新版本的客户端，是否需要立即升级！"))) {
+            write_restart_marker(context_.data_folder);
+            context_.client.stop();
+            close();
+        }
     });
     menu_items_.on(QStringLiteral("menu_title_exit"), [this] {
         context_.client.stop();

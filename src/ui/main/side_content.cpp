@@ -113,7 +113,8 @@ void SideContent::start_first_fetches() {
     services_->start(SideFetch::kLoginPicture, who);
     services_->start(SideFetch::kTextAds, who);
     services_->start(SideFetch::kApplications, who);
-    ad_refresh_.start();
+    // The update thread refreshes them when it runs.
+    if (!context_.update->thread_running()) ad_refresh_.start();
 }
 
 void SideContent::start_login_popup() {

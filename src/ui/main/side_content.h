@@ -3,7 +3,8 @@
 // list, the text advertisements (title and both strips) and the login popup. The fetches
 // run on threads of their own (SideServices); each result comes back to the window as an
 // application event and is stored and shown here, on the window's thread. A fetch that
-// fails changes nothing. The text advertisements are fetched again every 30 minutes.
+// fails changes nothing. The text advertisements are fetched again every 30 minutes: by
+// the update thread when one runs, else by a timer of this object.
 //
 // The object must go before the window it posts to: its destructor cancels and joins
 // every fetch, so no result is posted to a window being destroyed.

@@ -730,6 +730,23 @@ class MainWindowTest : public WindowTestBase {
         QVERIFY(!desk.client->is_logged_in());
     }
 
+    void a_downloaded_update_is_offered_by_the_update_command() {
+        Desk desk(sotp_port(), probe_port());
+        QPointer<MainFrame> frame = log_in(desk, "demo");
+        QVERIFY(frame != nullptr);
+        // The update thread has handed a verified new version to the updater.
+        desk.context().update->set_launched();
+        frame->click("menu_title_update");
+        QVERIFY(wait_until([&] { return frame == nullptr; }));
+        QCOMPARE(prompter_.shown.size(), std::size_t(1));
+        QCOMPARE(prompter_.shown[0].text,
+                 QStringLiteral("发现有新版本的客户端，是否需要立即升级！"));
+        QFile marker(desk.dir.filePath("restart.lock"));
+        QVERIFY(marker.open(QIODevice::ReadOnly));
+        QCOMPARE(marker.readAll(), QByteArray("lock"));
+        QVERIFY(!desk.client->is_logged_in());
+    }
+
     void logout_and_back() {
         Desk desk(sotp_port(), probe_port());
         QPointer<MainFrame> frame = log_in(desk, "demo");

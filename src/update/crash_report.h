@@ -1,0 +1,52 @@
+#pragma once
+// The crash report: what the reporter writes to "KemoClient.dmp" about a crashed process
+// and what becomes of it. A text, not a memory image: the signal, the faulting address,
+// the version and each thread's stack as function names, so nothing the user typed or
+// received (notices, passwords) is ever in it.
+//
+// A report that cannot be uploaded is kept as "KemoClient.<time>.unsent" (the newest
+// three) and sent after the next login.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kemo {
+
+struct CrashFacts {
+    pid_t pid = 0;
+    pid_t tid = 0;  // the crashed thread
+    int signal = 0;
+    std::uintptr_t address = 0;
+    std::string version;
+};
+
+// Attaches to the (stopped in its handler) crashed process, unwinds every thread and
+// returns the report's text. Without access to the process the report says so and still
+// carries the signal, address and version.
+std::string describe_crash(const CrashFacts& facts);
+
+// "SIGSEGV", ...
+const char* signal_name(int signal);
+
+std::filesystem::path crash_report_path(const std::filesystem::path& data_folder);
+
+// Moves the report aside to be sent later; keeps the newest `keep` of them.
+void keep_unsent_report(const std::filesystem::path& data_folder, std::size_t keep = 3);
+// The reports kept, oldest first.
+std::vector<std::filesystem::path> unsent_reports(const std::filesystem::path& data_folder);
+
+// Uploads `report` to "/report.ashx" on host:port and waits for the end; whether the back
+// end took it.
+bool upload_report(const std::filesystem::path& report, const std::string& host, std::uint16_t port,
+                   const std::string& user_name, const std::string& version);
+
+// Sends the kept reports; each one sent is removed, the others stay for the next time.
+void send_unsent_reports(const std::filesystem::path& data_folder, const std::string& host,
+                         std::uint16_t port, const std::string& user_name,
+                         const std::string& version);
+
+}  // namespace kemo

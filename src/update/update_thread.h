@@ -1,0 +1,74 @@
+#pragma once
+// The update thread: once the session has logged in, checks for a new build every 30
+// minutes; a signed manifest that offers one has its file downloaded and verified, the
+// file is started as the updater ("-silentupdate <this program>"), which waits for this
+// client to end; no check is made after that. Every 30 minutes it also refreshes the text
+// advertisements, which then need no timer of their own.
+//
+// The object owns its thread: stop() and the destructor wake it and join it.
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+#include "update/update_manifest.h"
+#include "update/update_state.h"
+#include "web/http_getter.h"
+#include "web/side_query.h"
+
+namespace kemo {
+
+struct UpdateThreadConfig {
+    std::string web_base;                   // "http://host:side_port"
+    std::filesystem::path download_target;  // update_download_target(...)
+    std::filesystem::path program;          // the running executable
+    UpdatePublicKey key = update_public_key();
+    std::chrono::milliseconds period{30 * 60 * 1000};
+    std::chrono::milliseconds login_poll{100};
+    std::size_t max_download = std::size_t(512) * 1024 * 1024;
+};
+
+struct UpdateThreadHooks {
+    // The account and city once the session is logged in; nothing before.
+    std::function<std::optional<QueryIdentity>()> logged_in;
+    // Once, as soon as the session has logged in (before the first check).
+    std::function<void(const QueryIdentity&)> after_login;
+    // Every period after the first check, on the update thread.
+    std::function<void()> refresh_ads;
+    // The updater has been started; `immediate`: the manifest's "isimm" was 1.
+    std::function<void(bool immediate)> launched;
+};
+
+class UpdateThread {
+  public:
+    UpdateThread(UpdateThreadConfig config, UpdateThreadHooks hooks, UpdateState& state,
+                 HttpGetter getter = HttpGetter());
+    ~UpdateThread();
+    UpdateThread(const UpdateThread&) = delete;
+    UpdateThread& operator=(const UpdateThread&) = delete;
+
+    void stop();
+
+  private:
+    void run(std::stop_token stop);
+    // Sleeps `period` or until stopped; false when stopped.
+    bool sleep_for(std::stop_token stop, std::chrono::milliseconds period);
+    // One check and, when it offers a build, its download and hand-over.
+    bool try_update(std::stop_token stop, const QueryIdentity& who);
+
+    UpdateThreadConfig config_;
+    UpdateThreadHooks hooks_;
+    UpdateState& state_;
+    HttpGetter getter_;
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::jthread thread_;
+};
+
+}  // namespace kemo
