@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "clientcomm/cgc_base_client.h"
+#include "clientcomm/cgc_client_handler.h"
 #include "clientcomm/client_settings.h"
+#include "clientcomm/response.h"
+#include "clientcomm/sotp_vocabulary.h"
 #include "db/cppsqlite3_db.h"
 #include "db/local_database.h"
 #include "info/block_list.h"
@@ -51,6 +54,24 @@ namespace kemo {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Wakes the update thread with every login answer, for as long as it lives.
+class LoginNudge : public CgcClientHandler {
+  public:
+    LoginNudge(IClient& client, UpdateThread& thread) : client_(client), thread_(thread) {
+        client_.add_handler(this);
+    }
+    ~LoginNudge() override { client_.remove_handler(this); }
+    LoginNudge(const LoginNudge&) = delete;
+    LoginNudge& operator=(const LoginNudge&) = delete;
+    void on_message(const IResponse& message) override {
+        if (message.get_sign() == sign::kLogin) thread_.nudge();
+    }
+
+  private:
+    IClient& client_;
+    UpdateThread& thread_;
+};
 constexpr const char* kProgramName = "kemo-client";
 const QString kCaption = QStringLiteral("提示");
 
@@ -236,6 +257,9 @@ int run_client(int argc, char** argv) {
             Qt::QueuedConnection);
     };
     UpdateThread update_thread(std::move(update_config), std::move(update_hooks), *update_state);
+    // Each login answer wakes the update thread, which then needs no polling while the
+    // login window is open.
+    LoginNudge login_nudge(*client, update_thread);
 
     // 15. The local database.
     CppSQLite3DB db;

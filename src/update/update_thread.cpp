@@ -30,9 +30,20 @@ void UpdateThread::stop() {
     state_.set_thread_running(false);
 }
 
-bool UpdateThread::sleep_for(std::stop_token stop, std::chrono::milliseconds period) {
+void UpdateThread::nudge() {
+    {
+        std::lock_guard lock(mutex_);
+        nudged_ = true;
+    }
+    wake_.notify_all();
+}
+
+bool UpdateThread::sleep_for(std::stop_token stop, std::chrono::milliseconds period,
+                             bool until_nudged) {
     std::unique_lock lock(mutex_);
-    return !wake_.wait_for(lock, stop, period, [] { return false; }) && !stop.stop_requested();
+    wake_.wait_for(lock, stop, period, [&] { return until_nudged && nudged_; });
+    nudged_ = false;
+    return !stop.stop_requested();
 }
 
 bool UpdateThread::try_update(std::stop_token stop, const QueryIdentity& who) {
@@ -54,7 +65,7 @@ bool UpdateThread::try_update(std::stop_token stop, const QueryIdentity& who) {
 void UpdateThread::run(std::stop_token stop) {
     std::optional<QueryIdentity> who;
     while (!(who = hooks_.logged_in ? hooks_.logged_in() : std::nullopt)) {
-        if (!sleep_for(stop, config_.login_poll)) return;
+        if (!sleep_for(stop, config_.login_poll, /*until_nudged=*/true)) return;
     }
     if (hooks_.after_login) hooks_.after_login(*who);
     while (!stop.stop_requested()) {

@@ -30,7 +30,9 @@ struct UpdateThreadConfig {
     std::filesystem::path program;          // the running executable
     UpdatePublicKey key = update_public_key();
     std::chrono::milliseconds period{30 * 60 * 1000};
-    std::chrono::milliseconds login_poll{100};
+    // How often the thread looks for a login by itself: a fallback, since a login nudges
+    // it at once (nudge()).
+    std::chrono::milliseconds login_poll{60 * 1000};
     std::size_t max_download = std::size_t(512) * 1024 * 1024;
 };
 
@@ -54,11 +56,16 @@ class UpdateThread {
     UpdateThread& operator=(const UpdateThread&) = delete;
 
     void stop();
+    // The session may have logged in: the thread waiting for the login looks again now.
+    // Safe from any thread.
+    void nudge();
 
   private:
     void run(std::stop_token stop);
-    // Sleeps `period` or until stopped; false when stopped.
-    bool sleep_for(std::stop_token stop, std::chrono::milliseconds period);
+    // Sleeps `period` or until stopped (or, with `until_nudged`, until nudged); false when
+    // stopped.
+    bool sleep_for(std::stop_token stop, std::chrono::milliseconds period,
+                   bool until_nudged = false);
     // One check and, when it offers a build, its download and hand-over.
     bool try_update(std::stop_token stop, const QueryIdentity& who);
 
@@ -68,6 +75,7 @@ class UpdateThread {
     HttpGetter getter_;
     std::mutex mutex_;
     std::condition_variable_any wake_;
+    bool nudged_ = false;  // under mutex_
     std::jthread thread_;
 };
 

@@ -137,6 +137,30 @@ TEST_F(UpdateThreadTest, HandsAVerifiedBuildToTheUpdaterOnceAndChecksNoMore) {
     EXPECT_EQ(line, "-silentupdate " + (root_ / "kemo-client").string());
 }
 
+TEST_F(UpdateThreadTest, ALoginNudgesTheWaitingThreadInsteadOfAPoll) {
+    offer(66);
+    std::atomic<int> asked{0};
+    std::atomic<bool> logged_in{false};
+    UpdateState state;
+    UpdateThreadHooks hooks;
+    hooks.logged_in = [&]() -> std::optional<QueryIdentity> {
+        ++asked;
+        if (!logged_in) return std::nullopt;
+        return QueryIdentity{"demo", "北京"};
+    };
+    UpdateThreadConfig c = config();
+    c.login_poll = 10min;  // only a nudge can end this wait before the test's end
+    UpdateThread thread(c, hooks, state);
+    ASSERT_TRUE(eventually([&] { return asked >= 1; }));
+    thread.nudge();  // nothing changed: it looks once more and waits again
+    ASSERT_TRUE(eventually([&] { return asked >= 2; }));
+    EXPECT_EQ(checks_.load(), 0);
+    logged_in = true;
+    thread.nudge();
+    ASSERT_TRUE(eventually([&] { return checks_ >= 1; }));
+    EXPECT_GE(asked.load(), 3);
+}
+
 TEST_F(UpdateThreadTest, StopsAtOnceWhileWaitingForTheLogin) {
     UpdateState state;
     UpdateThreadHooks hooks;
