@@ -112,7 +112,9 @@ int main(int argc, char** argv) {
             PaintWatch watch(
                 list,
                 [&] {
-                    kemo::CMessageElementUI* row = list->total() > 0 ? list->row_at(0) : nullptr;
+                    // The newest line is the top row, the list's last slot.
+                    kemo::CMessageElementUI* row =
+                        list->total() > 0 ? list->row_at(list->total() - 1) : nullptr;
                     return row != nullptr && row->record.Message.find(word) != std::string::npos;
                 },
                 clock);

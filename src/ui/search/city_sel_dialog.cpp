@@ -21,7 +21,7 @@ CitySelDialog::CitySelDialog(QWidget* parent) : QDialog(parent) {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     if (root_ != nullptr) box->addWidget(root_);
-    resize(700, 500);
+    setMinimumSize(700, 500);  // the navigator fits the window to its contents
     provinces_ = find_control<QListWidget>(root_, QStringLiteral("provlist"));
     cities_list_ = find_control<QListWidget>(root_, QStringLiteral("citylist"));
     towns_ = find_control<QListWidget>(root_, QStringLiteral("townlist"));

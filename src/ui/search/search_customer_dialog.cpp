@@ -41,7 +41,7 @@ SearchCustomerDialog::SearchCustomerDialog(WindowContext& context, QWidget* main
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     if (root_ != nullptr) box->addWidget(root_);
-    resize(500, 500);
+    setMinimumSize(500, 500);
     const std::string reference = context_.client.get_reference_city();
     if (reference == "扬州" && cities_.find_province(context_.client.get_city()) == "江苏")
         city_limit_ = kYangzhouCityLimit;

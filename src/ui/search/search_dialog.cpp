@@ -67,6 +67,7 @@ SearchDialog::SearchDialog(WindowContext& context, QWidget* main_window, int pag
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     if (root_ != nullptr) box->addWidget(root_);
+    setMinimumSize(760, 560);
     current_city_ = context_.client.current_city();
     route_lists();
     route_forms();

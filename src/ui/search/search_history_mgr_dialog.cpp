@@ -20,7 +20,7 @@ SearchHistoryMgrDialog::SearchHistoryMgrDialog(WindowContext& context, QWidget* 
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     if (root_ != nullptr) box->addWidget(root_);
-    resize(520, 400);
+    setMinimumSize(520, 400);
     list_ = find_control<QTreeWidget>(root_, QStringLiteral("msglist"));
     std::vector<StoredSearch> entries;
     try {

@@ -28,7 +28,7 @@ SearchMgrDialog::SearchMgrDialog(WindowContext& context, QWidget* main_window)
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     if (root_ != nullptr) box->addWidget(root_);
-    resize(520, 360);
+    setMinimumSize(520, 360);
     list_ = find_control<QTreeWidget>(root_, QStringLiteral("msglist"));
     controls_.on(QStringLiteral("addbtn"), [this] { add(); });
     controls_.on(QStringLiteral("delbtn"), [this] { remove_selected(); });
