@@ -554,6 +554,9 @@ void InfoServer::handle_call(Connection& c, const CPPSotp2& m, const RequestHead
         return;
     }
     if (api == op::kSearchMsg.api) {
+        ReceivedSearch& received = received_searches_[accounts_.at(*c.account).account];
+        received = {m.get_string("FromCity"), m.get_string("KeyWord1"), m.get_string("KeyWord2"),
+                    m.get_int("MsgType"), received.count + 1};
         return on_search(c,
                          NoticeQuery::search(m.get_string("FromCity"), m.get_string("KeyWord1"),
                                              m.get_string("KeyWord2"), m.get_int("MsgType")),
@@ -1009,6 +1012,15 @@ std::optional<std::int32_t> InfoServer::publish_as(const std::string& account, s
                 .global_id;
     });
     return global_id;
+}
+
+std::optional<InfoServer::ReceivedSearch> InfoServer::received_search(const std::string& account) {
+    std::optional<ReceivedSearch> out;
+    run_on_loop([&] {
+        auto it = received_searches_.find(account);
+        if (it != received_searches_.end()) out = it->second;
+    });
+    return out;
 }
 
 InfoServerStats InfoServer::stats() {

@@ -95,6 +95,15 @@ class InfoServer {
                                            const std::string& message, const std::string& phone);
     InfoServerStats stats();
 
+    // The parameters of the account's latest SearchMsg as they arrived, and how many it
+    // has sent; for tests of what a client sends.
+    struct ReceivedSearch {
+        std::string from_city, key1, key2;
+        std::int32_t type = 0;
+        int count = 0;
+    };
+    std::optional<ReceivedSearch> received_search(const std::string& account);
+
   private:
     struct Connection;
     struct AccountState {
@@ -174,6 +183,7 @@ class InfoServer {
     std::unordered_map<std::string, std::uint64_t> sessions_;
     std::unordered_map<std::int32_t, std::unordered_set<std::uint64_t>> followers_;
     std::unordered_set<std::uint64_t> searchers_;
+    std::unordered_map<std::string, ReceivedSearch> received_searches_;
     InfoServerStats stats_;
     double owed_notices_ = 0;
     std::chrono::steady_clock::time_point last_tick_, last_sweep_, last_flush_;

@@ -156,7 +156,9 @@ def left_panel(tree_name, extra=()):
 def master_header(city_label, counter_label, yz):
     return widget("QWidget", "masterheader", layout("QHBoxLayout", "masterheaderlayout", [
         label(city_label), label(counter_label), spacer("masterspacer"),
-        button("realbtn", "即时信息"),
+        widget("QLineEdit", "stsearchedt", props=[("toolTip", "string", "请用空格分隔多个搜索关键词"),
+                                                  spoken("快速搜索关键词")]),
+        button("stsearchbtn", "搜索"), button("realbtn", "即时信息"),
         # Shown by the window for the cities that have them (扬州 alone has the local ones).
         button("searchLTLbtn", "{i allmsg_ico.png 4 1}{/i} 零坦", visible=False),
         *([button("localmsgbtn", "本地信息", visible=False),
@@ -172,8 +174,8 @@ def search_panel():
     header = widget("QWidget", "searchheader", layout("QHBoxLayout", "searchheaderlayout", [
         label("txtsearchnotify"), label("txtsearchcounter"), spacer("searchspacer"),
         button("searchscrollbtn", "停止滚动"), button("searchtotopbtn", "顶部"),
-        button("researchbtn", "重新搜索"), button("moresearchbtn", "更多"),
-        button("oneSearchbtn", "保存搜索"), button("stsearchbtn", "统计"),
+        button("researchbtn", "重搜▼"), button("moresearchbtn", "更多"),
+        button("oneSearchbtn", "一键搜索"),
         button("maxsearchbtn", "最大化"), button("closesearchbtn", "关闭"),
     ], margins=2, spacing=4))
     return widget("QWidget", "searchpanle", layout("QVBoxLayout", "searchlayout", [

@@ -69,6 +69,18 @@ class Navigator {
     // The program's window for web pages of the back end, showing `url` and brought to
     // the front; one per owner, which shows the new page when it is open already.
     QWidget* open_web_page(QWidget* owner, const QUrl& url, const QString& title);
+    // The search windows (navigator_search.cpp). `main_window` is the one told when a
+    // search starts.
+    // The search window titled `title`, on its page 0, 1 or 2.
+    QWidget* open_search(QWidget* main_window, int page,
+                         const QString& title = QStringLiteral("搜索"));
+    // The saved-search editor, titled "信息定制与搜索": searching, or (`save_mode`) saving a
+    // saved search.
+    QWidget* open_saved_search_editor(QWidget* owner, QWidget* main_window, bool save_mode);
+    QWidget* open_saved_search_manager(QWidget* main_window);
+    QWidget* open_search_history_manager(QWidget* main_window);
+    // The city picker titled "高级搜索城市选择"; `done` gets its result when it closes.
+    QWidget* open_city_picker(QWidget* owner, std::function<void(const QString&)> done);
 
     // The window of `kind` opened from `owner`, while it is open.
     QWidget* open_window(const QString& kind, const QWidget* owner) const;

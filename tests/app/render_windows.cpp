@@ -171,6 +171,35 @@ int main(int argc, char** argv) {
                     frame->minimumSizeHint().height());
         delete frame;
     }
+    {
+        // The search windows, over a main window with a search shown.
+        kemo::Desk desk(server.sotp_port(), server.probe_port());
+        QPointer<kemo::MainFrame> frame = kemo::log_in(desk, "demo");
+        if (frame != nullptr) {
+            kemo::Navigator& navigator = desk.context().navigator;
+            for (int page = 0; page < 3; ++page) {
+                QWidget* search = navigator.open_search(frame, page);
+                ok &= save(search, out + QStringLiteral("/search_page%1.png").arg(page + 1));
+                search->close();
+                QTest::qWait(50);
+            }
+            QWidget* search = navigator.open_search(frame, 1);
+            QWidget* picker = navigator.open_city_picker(search, [](const QString&) {});
+            ok &= save(picker, out + "/city_picker.png");
+            picker->close();
+            search->close();
+            QWidget* editor = navigator.open_saved_search_editor(frame, frame, false);
+            ok &= save(editor, out + "/saved_search_editor.png");
+            editor->close();
+            QWidget* manager = navigator.open_saved_search_manager(frame);
+            ok &= save(manager, out + "/saved_search_manager.png");
+            manager->close();
+            QWidget* history = navigator.open_search_history_manager(frame);
+            ok &= save(history, out + "/search_history_manager.png");
+            history->close();
+            delete frame;
+        }
+    }
     kemo::set_prompter(nullptr);
     server.stop();
     return ok ? 0 : 1;

@@ -99,6 +99,7 @@ void MainFrame::build() {
     timers_->set_tick([this](int id) { on_timer(id); });
     declare_controls();
     declare_menu_items();
+    start_live_alerts();
     controls_.connect_buttons(root_, this);
     route_events();
     messages_.attach();
@@ -173,6 +174,7 @@ void MainFrame::initialise() {
     // a new session: the city the session followed before must not make this a no-op.
     context_.client.reset_current_city();
     context_.client.CityChange(context_.client.get_default_city(), 0);
+    if (own_parts) restore_search_panel();
     side_->start_login_popup();
     if (own_parts) {
         if (reference_city_ == "太原" || reference_city_ == "临汾") {

@@ -10,7 +10,10 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,8 +39,10 @@ class CMessageListUI;
 class ListFeed;
 class SideContent;
 class WindowTimers;
+class LiveAlerts;
 class LoginDialog;
 class WindowContext;
+struct SearchValues;
 
 class MainFrame : public QWidget {
     Q_OBJECT
@@ -78,6 +83,17 @@ class MainFrame : public QWidget {
     // A click on an element of the city and application tree.
     void tree_item_clicked(QTreeWidgetItem* item);
 
+    // Searches (main_frame_search.cpp).
+    // The clock of the quick search's pause and of the live alerts (milliseconds, 32 bits
+    // wrapping); the boot tick count unless a test gives its own.
+    void set_tick_source(std::function<std::uint32_t()> tick);
+    // The desktop alerts of live matches while the window is in the background.
+    LiveAlerts* live_alerts() const { return alerts_; }
+    // Runs a stored search: sent when the account may search its city (else the scope
+    // message), the header refreshed, and made the newest history entry (a history
+    // entry by `history_id`).
+    void run_stored_search(const SearchValues& search, std::optional<int> history_id);
+
   protected:
     struct Alternate {};
     MainFrame(WindowContext& context, QWidget* parent, Alternate);
@@ -112,6 +128,21 @@ class MainFrame : public QWidget {
     void toggle_panel(const char* panel);
     void city_clicked(const QString& city);
     void open_row_link(CMessageElementUI* row, int link);
+    // main_frame_search.cpp
+    void declare_search_controls();
+    void declare_search_menu_items();
+    static bool is_search_menu(const QString& button);
+    std::unique_ptr<QMenu> make_search_menu(const QString& button);
+    std::uint32_t tick_now() const;
+    void quick_search();
+    void search_started();
+    void run_followed_search();
+    void run_saved_search(int id);
+    void run_history_entry(int id);
+    void restore_search_panel();
+    void start_live_alerts();
+    void toggle_live_alerts();
+    void live_match(const std::string& message);
     // main_frame_web.cpp: the left web advertisement, or the full-size one first.
     void show_web_advertisement();
     void on_timer(int id);
@@ -159,6 +190,9 @@ class MainFrame : public QWidget {
     bool was_maximised_ = false;
     QPointer<LoginDialog> relogin_;
     ArrivalSound arrival_sound_;
+    std::function<std::uint32_t()> tick_;
+    std::uint32_t last_quick_search_ = 0;
+    LiveAlerts* alerts_ = nullptr;
 };
 
 }  // namespace kemo

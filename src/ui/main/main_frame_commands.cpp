@@ -19,6 +19,7 @@
 #include "ui/main/main_frame.h"
 #include "ui/main/main_frame_codes.h"
 #include "ui/main/main_menus.h"
+#include "ui/search/live_alerts.h"
 #include "ui/window_context.h"
 
 namespace kemo {
@@ -70,7 +71,8 @@ void MainFrame::declare_controls() {
         controls_.on(QStringLiteral("prevline"), [this] { master_->line_up(); });
         controls_.on(QStringLiteral("favoritebtn"),
                      [this] { context_.navigator.open_favorites(this); });
-        for (const char* name : {"fastsearchbtn", "setbtn", "sendbtn", "searchbtn", "historybtn"}) {
+        declare_search_controls();
+        for (const char* name : {"setbtn", "sendbtn"}) {
             controls_.unavailable(QString::fromLatin1(name), kComingLater);
         }
         return;
@@ -94,9 +96,9 @@ void MainFrame::declare_controls() {
     controls_.on(QStringLiteral("favoritesbtn"),
                  [this] { context_.navigator.open_favorites(this); });
     controls_.on(QStringLiteral("maxsearchbtn"), [this] { toggle_search_panel_size(); });
-    for (const char* name :
-         {"sendbtn", "searchbtn", "moresearchbtn", "stsearchbtn", "oneSearchbtn", "researchbtn",
-          "mysearchbtn", "historylable", "menuthcert", "menucarbarn", "menufleet", "menuline"}) {
+    declare_search_controls();
+    for (const char* name : {"sendbtn", "historylable", "menuthcert", "menucarbarn", "menufleet",
+                             "menuline"}) {
         controls_.unavailable(QString::fromLatin1(name), kComingLater);
     }
 }
@@ -138,10 +140,9 @@ void MainFrame::declare_menu_items() {
     menu_items_.on(QStringLiteral("menu_user_relogin"),
                    [this] { post_app_event(this, main_code::kReloginWindow); });
     menu_items_.on(QStringLiteral("menu_user_cancelautologin"), [this] { cancel_auto_login(); });
-    for (const char* name :
-         {"menu_highkeyword", "menu_tskeyword", "menu_mgrsearchkey", "menu_csearch",
-          "menu_mysearch", "menu_find_search1", "menu_find_search2", "menu_find_search3",
-          "menu_send_send1", "menu_send_send2", "menu_title_setting"}) {
+    declare_search_menu_items();
+    for (const char* name : {"menu_highkeyword", "menu_tskeyword", "menu_send_send1",
+                             "menu_send_send2", "menu_title_setting"}) {
         menu_items_.unavailable(QString::fromLatin1(name), kComingLater);
     }
     declare_tool_items();
@@ -152,6 +153,7 @@ void MainFrame::click(const QString& name) {
 }
 
 std::unique_ptr<QMenu> MainFrame::make_menu(const QString& button) {
+    if (is_search_menu(button)) return make_search_menu(button);
     // Owned by the caller alone: a menu that is shown becomes the window's child then.
     auto menu = std::make_unique<QMenu>();
     menu->setObjectName(button + QStringLiteral("_menu"));
@@ -174,6 +176,9 @@ std::unique_ptr<QMenu> MainFrame::make_menu(const QString& button) {
         if (name == QLatin1String("menu_searchsound")) {
             action->setCheckable(true);
             action->setChecked(sound_switch_ == 1);
+        } else if (name == QLatin1String("menu_searchalert")) {
+            action->setCheckable(true);
+            action->setChecked(alerts_ != nullptr && alerts_->enabled());
         } else if (button == QLatin1String("menuview") && name.startsWith(QLatin1String("menu_")) &&
                    (name == QLatin1String("menu_allmsg") || name == QLatin1String("menu_goodmsg") ||
                     name == QLatin1String("menu_carmsg"))) {

@@ -67,7 +67,10 @@ void MainFrame::route_events() {
     });
     dispatcher_->on(kAppendSearch, [this](AppEvent& e) {
         if (search_feed_ == nullptr || (profile_.alternate && !search_mode_)) return;
-        if (!search_feed_->append(take_row(e))) return;
+        RowPtr row = take_row(e);
+        const std::string message = row != nullptr ? row->record.Message : std::string();
+        if (!search_feed_->append(std::move(row))) return;
+        live_match(message);
         ++search_count_;
         set_label(profile_.search_counter, search_counter_text(search_count_));
         if (!profile_.alternate && sound_switch_ == 1) arrival_sound_.play();
@@ -114,6 +117,8 @@ void MainFrame::route_events() {
         if (profile_.alternate) search_mode_ = true;
         refresh_search_header(QString());
     });
+    dispatcher_->on(kHistoryManager,
+                    [this](AppEvent&) { context_.navigator.open_search_history_manager(this); });
     side_->route(*dispatcher_);
     dispatcher_->on(kUpdateReady, [this](AppEvent&) {
         prompter().show_message(this, kCaption,
