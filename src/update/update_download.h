@@ -30,8 +30,8 @@ enum class DownloadOutcome {
 // The download target in the application-data folder: "kemoupdate".
 std::filesystem::path update_download_target(const std::filesystem::path& application_data);
 
-// Fetches manifest.url with the settings of `getter` (its size cap replaced by `max_bytes`), checks it
-// against manifest.sha256 and writes it to `target` beside which it writes first.
+// Fetches manifest.url with the settings of `getter` (its size cap replaced by `max_bytes`), checks
+// it against manifest.sha256 and writes it to `target` beside which it writes first.
 DownloadOutcome download_update(const HttpGetter& getter, const UpdateManifest& manifest,
                                 const std::filesystem::path& target,
                                 std::size_t max_bytes = kMaxUpdateBytes, std::stop_token stop = {});

@@ -97,8 +97,8 @@ void MainFrame::declare_controls() {
                  [this] { context_.navigator.open_favorites(this); });
     controls_.on(QStringLiteral("maxsearchbtn"), [this] { toggle_search_panel_size(); });
     declare_search_controls();
-    for (const char* name : {"sendbtn", "historylable", "menuthcert", "menucarbarn", "menufleet",
-                             "menuline"}) {
+    for (const char* name :
+         {"sendbtn", "historylable", "menuthcert", "menucarbarn", "menufleet", "menuline"}) {
         controls_.unavailable(QString::fromLatin1(name), kComingLater);
     }
 }
