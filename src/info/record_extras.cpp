@@ -1,45 +1,15 @@
 #include "info/record_extras.h"
 
-#include <json/json.h>
-
 #include <memory>
 
 #include "info/information_record.h"
+#include "text/json_document.h"
 
 namespace kemo {
 
-namespace {
-
-// Icons and attributes are flat; anything deeper is not ours to read.
-constexpr int kJsonDepthLimit = 32;
-
-std::optional<Json::Value> parse_json(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    // Building a reader is costly; each thread keeps one.
-    thread_local const std::unique_ptr<Json::CharReader> reader = [] {
-        Json::CharReaderBuilder builder;
-        builder["allowComments"] = true;
-        builder["collectComments"] = false;
-        builder["failIfExtra"] = true;
-        builder["stackLimit"] = kJsonDepthLimit;
-        return std::unique_ptr<Json::CharReader>(builder.newCharReader());
-    }();
-    Json::Value value;
-    try {
-        if (!reader->parse(text.data(), text.data() + text.size(), &value, nullptr)) {
-            return std::nullopt;
-        }
-    } catch (const std::exception&) {  // the depth limit throws
-        return std::nullopt;
-    }
-    return value;
-}
-
-}  // namespace
-
 ServiceIcons read_service_icons(std::string_view ico_json) {
     ServiceIcons result;
-    const auto root = parse_json(ico_json);
+    const auto root = parse_json_document(ico_json);
     if (!root || !root->isArray()) return result;
     result.is_array = true;
     result.size = root->size();
@@ -59,7 +29,7 @@ ServiceIcons read_service_icons(std::string_view ico_json) {
 
 ExtAttributes read_ext(std::string_view ext_json) {
     ExtAttributes result;
-    const auto root = parse_json(ext_json);
+    const auto root = parse_json_document(ext_json);
     if (!root || !root->isObject()) return result;
     result.parsed = true;
     const Json::Value& city = (*root)["CreateCity"];

@@ -1,11 +1,12 @@
 #include "update/update_manifest.h"
 
-#include <json/json.h>
 #include <sodium.h>
 
 #include <fstream>
 #include <memory>
 #include <sstream>
+
+#include "text/json_document.h"
 
 namespace kemo {
 namespace {
@@ -26,16 +27,9 @@ bool has_line_break(std::string_view text) {
 }  // namespace
 
 std::optional<UpdateManifest> parse_update_manifest(std::string_view body) {
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    builder["collectComments"] = false;
-    builder["failIfExtra"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value doc;
-    std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &doc, &errors) || !doc.isObject()) {
-        return std::nullopt;
-    }
+    const std::optional<Json::Value> document = parse_json_document(body);
+    if (!document || !document->isObject()) return std::nullopt;
+    const Json::Value& doc = *document;
     UpdateManifest m;
     const auto text = [&doc](const char* name, std::string& out) {
         const Json::Value& v = doc[name];

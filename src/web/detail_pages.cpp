@@ -1,10 +1,10 @@
 #include "web/detail_pages.h"
 
-#include <json/json.h>
-
 #include <cmath>
 #include <cstdio>
 #include <memory>
+
+#include "text/json_document.h"
 
 namespace kemo {
 namespace {
@@ -28,15 +28,9 @@ std::optional<double> number_of(const Json::Value& value) {
 }  // namespace
 
 std::optional<Rating> read_rating(std::string_view body) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
-    std::string errors;
-    if (body.empty() || !reader->parse(body.data(), body.data() + body.size(), &root, &errors) ||
-        !root.isObject()) {
-        return std::nullopt;
-    }
+    const std::optional<Json::Value> document = parse_json_document(body);
+    if (!document || !document->isObject()) return std::nullopt;
+    const Json::Value& root = *document;
     const std::optional<double> star = number_of(root["star"]);
     if (!star || !std::isfinite(*star)) return std::nullopt;
     Rating rating;

@@ -1,40 +1,14 @@
 #include "web/side_documents.h"
 
-#include <json/json.h>
-
 #include <algorithm>
 #include <cctype>
 #include <limits>
 #include <memory>
 
+#include "text/json_document.h"
+
 namespace kemo {
 namespace {
-
-// The documents are flat; anything deeper is not ours to read.
-constexpr int kJsonDepthLimit = 32;
-
-std::optional<Json::Value> parse_json(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    if (text.empty()) return std::nullopt;
-    // Building a reader is costly; each thread keeps one.
-    thread_local const std::unique_ptr<Json::CharReader> reader = [] {
-        Json::CharReaderBuilder builder;
-        builder["allowComments"] = true;
-        builder["collectComments"] = false;
-        builder["failIfExtra"] = true;
-        builder["stackLimit"] = kJsonDepthLimit;
-        return std::unique_ptr<Json::CharReader>(builder.newCharReader());
-    }();
-    Json::Value value;
-    try {
-        if (!reader->parse(text.data(), text.data() + text.size(), &value, nullptr)) {
-            return std::nullopt;
-        }
-    } catch (const std::exception&) {  // the depth limit throws
-        return std::nullopt;
-    }
-    return value;
-}
 
 std::string text_member(const Json::Value& object, const char* name) {
     const Json::Value& v = object[name];
@@ -65,7 +39,7 @@ std::optional<std::string> login_picture_from(std::string body) {
 }
 
 std::optional<TextAds> parse_text_ads(std::string_view body) {
-    const std::optional<Json::Value> root = parse_json(body);
+    const std::optional<Json::Value> root = parse_json_document(body);
     if (!root || !root->isObject()) return std::nullopt;
     TextAds ads;
     ads.main_title = text_member(*root, "MainTitle");
@@ -85,7 +59,7 @@ std::optional<TextAds> parse_text_ads(std::string_view body) {
 }
 
 std::optional<std::vector<AppLink>> parse_app_list(std::string_view body) {
-    const std::optional<Json::Value> root = parse_json(body);
+    const std::optional<Json::Value> root = parse_json_document(body);
     if (!root || !root->isArray()) return std::nullopt;
     std::vector<AppLink> apps;
     for (const Json::Value& element : *root) {
@@ -98,7 +72,7 @@ std::optional<std::vector<AppLink>> parse_app_list(std::string_view body) {
 }
 
 std::optional<LoginPopup> parse_login_popup(std::string_view body) {
-    const std::optional<Json::Value> root = parse_json(body);
+    const std::optional<Json::Value> root = parse_json_document(body);
     if (!root || !root->isArray()) return std::nullopt;
     LoginPopup popup;
     for (const Json::Value& element : *root) {
