@@ -1,5 +1,6 @@
 #include "ui/keywords/light_keyword_dialog.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,8 +50,11 @@ LightKeyWordDialog::LightKeyWordDialog(WindowContext& context, QWidget* main_win
         connect(p, &QListWidget::currentRowChanged, this, &LightKeyWordDialog::province_selected);
     if (QListWidget* c = list("citylist"))
         connect(c, &QListWidget::currentRowChanged, this, &LightKeyWordDialog::city_selected);
-    if (history_ != nullptr)
+    if (history_ != nullptr) {
         connect(history_, &QComboBox::activated, this, &LightKeyWordDialog::choose_history);
+        // Its drop-down list is read out under the box's own name.
+        history_->view()->setAccessibleName(history_->accessibleName());
+    }
     if (edit_ != nullptr) connect(edit_, &QLineEdit::returnPressed, this, [this] { add_typed(); });
     fill_history();
     try {

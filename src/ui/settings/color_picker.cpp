@@ -26,7 +26,7 @@ void set_button_color(QPushButton* button, QRgb argb) {
     button->setProperty(kColorProperty, static_cast<uint>(opaque));
     // The button's own style sheet: a window-wide style cannot repaint the colour.
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid #000000; "
-                                         "border-radius: 0px; padding: 0px; min-height: 0px; }")
+                                         "border-radius: 0px; padding: 0px; }")
                               .arg(hex_of(opaque)));
     // A screen reader tells the colour, not only the button's purpose.
     button->setAccessibleDescription(hex_of(opaque));

@@ -1,5 +1,6 @@
 #include "ui/settings/setting_dialog.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -130,13 +131,13 @@ SettingDialog::SettingDialog(WindowContext& context, QWidget* main_window)
     box->setContentsMargins(0, 0, 0, 0);
     if (root_ != nullptr) box->addWidget(root_);
     // Every selection, the window's own while it fills included, counts as a change.
-    for (const char* name : kFontLists) {
-        if (QComboBox* b = combo(name))
-            connect(b, &QComboBox::currentIndexChanged, this, [this] { settings_changed_ = true; });
-    }
-    for (const char* name : kSizeLists) {
-        if (QComboBox* b = combo(name))
-            connect(b, &QComboBox::currentIndexChanged, this, [this] { settings_changed_ = true; });
+    for (const char* name : {kFontLists[0], kFontLists[1], kFontLists[2], kSizeLists[0],
+                             kSizeLists[1], kSizeLists[2]}) {
+        QComboBox* b = combo(name);
+        if (b == nullptr) continue;
+        connect(b, &QComboBox::currentIndexChanged, this, [this] { settings_changed_ = true; });
+        // Its drop-down list is read out under the list's own name.
+        b->view()->setAccessibleName(b->accessibleName());
     }
     controls_.on(QStringLiteral("closebtn"), [this] { close(); });
     controls_.on(QStringLiteral("defaultbtn"), [this] { restore_defaults(); });
@@ -151,6 +152,7 @@ SettingDialog::SettingDialog(WindowContext& context, QWidget* main_window)
     }
     for (const QString& name : color_buttons()) {
         controls_.on(name, [this, name] { open_picker(name); });
+        if (QWidget* button = control(name)) button->setFixedSize(42, 20);
     }
     controls_.connect_buttons(root_, this);
     fill();

@@ -95,7 +95,7 @@ class KeywordEditorsTest : public WindowTestBase {
             }
             auto tree = accessible_tree(QAccessible::queryAccessibleInterface(d));
             QVERIFY2(unnamed_controls(tree).isEmpty(),
-                     qPrintable(unnamed_controls(tree).join("; ")));
+                     qPrintable(d->objectName() + ": " + unnamed_controls(tree).join("; ")));
         }
         QTreeWidget* list = features.rows();
         QCOMPARE(list->headerItem()->text(0), QStringLiteral("序号"));

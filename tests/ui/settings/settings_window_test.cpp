@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -123,8 +124,12 @@ class SettingsWindowTest : public WindowTestBase {
         QVERIFY(kw != nullptr);
         QCOMPARE(kw->text(QAccessible::Name), QStringLiteral("关键字颜色"));
         QCOMPARE(kw->text(QAccessible::Description), QStringLiteral("#FF0000"));
-        // Combo boxes are named by the captions beside them.
-        QCOMPARE(node_of(tree, "fontcmb")->text(QAccessible::Name), QStringLiteral("字体"));
+        // Each caption names the control beside it.
+        for (const char* caption : {"fontcaption", "fontsizecaption", "msgcolorcaption",
+                                    "backcolorcaption", "detailmsgcaption", "detailtelcaption"}) {
+            auto* label = qobject_cast<QLabel*>(dialog.control(QString::fromLatin1(caption)));
+            QVERIFY2(label != nullptr && label->buddy() != nullptr, caption);
+        }
     }
 
     void the_font_lists_hold_the_installed_chinese_faces_in_order() {
