@@ -46,6 +46,11 @@ def column(name, items, stretch=None, spacing=4):
     return layout("QVBoxLayout", name, items, spacing=spacing, stretch=stretch)
 
 
+def vspacer(name):
+    return (f'<spacer name="{name}"><property name="orientation"><enum>Qt::Vertical</enum>'
+            '</property></spacer>')
+
+
 def fixed(size):
     return [("minimumSize", "size", size), ("maximumSize", "size", size)]
 
@@ -183,9 +188,12 @@ def lightkeyword_dialog():
         labelled_list("provlist", "省:", "省"),
         labelled_list("citylist", "市:", "市"),
         labelled_list("townlist", "县:", "县"),
-        column("buttonscol", [button("addbtn", "添  加"), button("addallcitybtn", "市全加"),
-                              button("addalltownbtn", "县全加"), button("delbtn", "删  除"),
-                              button("clearbtn", "清  空"), spacer("buttonsspacer")]),
+        # The buttons start level with the lists, below their captions.
+        layout("QVBoxLayout", "buttonscol", [
+            button("addbtn", "添  加"), button("addallcitybtn", "市全加"),
+            button("addalltownbtn", "县全加"), button("delbtn", "删  除"),
+            button("clearbtn", "清  空"), vspacer("buttonsspacer")],
+            spacing=6, margins=(0, 20, 0, 0)),
         labelled_list("keywordlist", "关键字(双击删除):", "高亮关键字"),
     ], stretch="2,2,2,0,3")
     # The history box's drop-down chooses the text of the edit beside it.
@@ -194,6 +202,7 @@ def lightkeyword_dialog():
         widget("QLineEdit", "keywordedit",
                props=[("toolTip", "string", "多个关键字用逗号隔开")]),
         widget("QComboBox", "keywordcmb", props=[spoken("附加关键字历史"),
+                                                  ("placeholderText", "string", "历史记录"),
                                                   ("minimumSize", "size", (110, 0))]),
         button("addmykeybtn", "添  加")], stretch="0,1,0,0")
     actions = row("lightbuttons", [spacer("lightspacer"), button("savebtn", "保  存"),
