@@ -17,6 +17,7 @@
 #include "info/markup.h"
 #include "info/row_text.h"
 #include "test_main.h"
+#include "ui/detail/detail_dialog.h"
 #include "ui/list/message_element.h"
 #include "ui/list/message_list.h"
 #include "ui/list/row_paint.h"
@@ -25,6 +26,7 @@
 #include "ui/settings/color_picker.h"
 #include "ui/settings/font_choices.h"
 #include "ui/settings/setting_dialog.h"
+#include "ui/widgets/rich_label.h"
 #include "window_test_base.h"
 
 namespace kemo {
@@ -394,6 +396,9 @@ class SettingsWindowTest : public WindowTestBase {
         pick(*dialog, "kwcolorbtn", index_of(0xFF0000));
         QComboBox* size = combo(*dialog, "fontsizecmb");
         size->setCurrentIndex(size->findText(QStringLiteral("40")));
+        QComboBox* detail_size = combo(*dialog, "detailfontmsgsize");
+        detail_size->setCurrentIndex(detail_size->findText(QStringLiteral("32")));
+        pick(*dialog, "detailmsgcolorbtn", index_of(0x800080));
         QPointer<SettingDialog> alive(dialog);
         dialog->click("savebtn");
         QVERIFY(wait_until([&] { return alive == nullptr; }, 2000));
@@ -433,6 +438,17 @@ class SettingsWindowTest : public WindowTestBase {
         QVERIFY(count_near(painted, [](QColor c) {
                     return c.blue() > 180 && c.red() < 90 && c.green() < 90;
                 }) > 20);
+        // The detail view reads its fonts and colours when it fills: the installed face
+        // (quoted, for its blanks), the new size and colour.
+        QPointer<DetailDialog> detail = desk.context().navigator.open_detail(frame, row);
+        QVERIFY(detail != nullptr);
+        auto* message = qobject_cast<CRichLabel*>(detail->findChild<QWidget*>("detail_msg"));
+        QVERIFY(message != nullptr);
+        QVERIFY2(message->text().startsWith(QStringLiteral("{f 'WenQuanYi Micro Hei' 32 bold}")),
+                 qPrintable(message->text()));
+        QVERIFY2(message->text().contains(QStringLiteral("{c #800080}")),
+                 qPrintable(message->text()));
+        detail->close();
         delete frame;
     }
 
@@ -445,6 +461,20 @@ class SettingsWindowTest : public WindowTestBase {
         QVERIFY(frame != nullptr);
         QVERIFY(wait_until([&] { return frame->master()->get_font_style() == "bold"; }, 3000));
         QCOMPARE(frame->master()->get_font_face(), std::string("WenQuanYi Micro Hei"));
+        delete frame;
+    }
+
+    void the_alternate_layout_opens_settings_with_its_button() {
+        Desk desk(sotp_port(), probe_port());
+        QPointer<MainFrame> frame = log_in(desk, "changsha");
+        QVERIFY(frame != nullptr && frame->is_alternate());
+        QVERIFY(frame->controls().has(QStringLiteral("setbtn")));
+        QVERIFY(frame->control("setbtn")->isEnabled());
+        frame->click("setbtn");
+        QWidget* settings = desk.context().navigator.open_window("settings", frame);
+        QVERIFY(qobject_cast<SettingDialog*>(settings) != nullptr);
+        QVERIFY(settings->isVisible());
+        settings->close();
         delete frame;
     }
 
