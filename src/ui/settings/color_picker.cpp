@@ -26,7 +26,8 @@ void set_button_color(QPushButton* button, QRgb argb) {
     button->setProperty(kColorProperty, static_cast<uint>(opaque));
     // The button's own style sheet: a window-wide style cannot repaint the colour.
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid #000000; "
-                                         "border-radius: 0px; padding: 0px; }")
+                                         "border-radius: 0px; padding: 0px; } "
+                                         "QPushButton:focus { border: 2px solid #3399ff; }")
                               .arg(hex_of(opaque)));
     // A screen reader tells the colour, not only the button's purpose.
     button->setAccessibleDescription(hex_of(opaque));
@@ -55,7 +56,8 @@ CColorPicker::CColorPicker(QPushButton* target, QPoint anchor, QWidget* parent)
         auto* swatch = new QPushButton(container);
         swatch->setObjectName(QStringLiteral("swatch%1").arg(i));
         swatch->setFixedSize(kSwatchSize, kSwatchSize);
-        swatch->setFocusPolicy(Qt::NoFocus);
+        // Reachable by keyboard: Tab moves, Space chooses, Escape closes the picker.
+        swatch->setFocusPolicy(Qt::StrongFocus);
         set_button_color(swatch, kPickerPalette[i]);
         swatch->setAccessibleName(hex_of(kPickerPalette[i]));
         swatch->setToolTip(hex_of(kPickerPalette[i]));
@@ -80,7 +82,12 @@ CColorPicker::CColorPicker(QPushButton* target, QPoint anchor, QWidget* parent)
     resize(size);
     move(anchor.x() - size.width() / 2, anchor.y() - size.height());
     show();
-    setFocus(Qt::PopupFocusReason);
+    // The focus starts on the button's colour when the palette has it.
+    QPushButton* current = swatches_.front();
+    for (QPushButton* swatch : swatches_) {
+        if (target_ != nullptr && button_color(swatch) == button_color(target_)) current = swatch;
+    }
+    current->setFocus(Qt::PopupFocusReason);
 }
 
 QPushButton* CColorPicker::swatch(int index) const {

@@ -341,6 +341,9 @@ class SettingsWindowTest : public WindowTestBase {
             if (i >= 8) QVERIFY(swatch->y() > picker->swatch(i - 8)->y());
         }
         QVERIFY(picker->swatch(40) == nullptr);
+        // The keyboard starts on the button's own colour (grey, 808080, is not in the
+        // palette: the first swatch).
+        QCOMPARE(QApplication::focusWidget(), picker->swatch(0));
         // A swatch colours the button, opaque; the painted button shows it.
         QPointer<CColorPicker> gone(picker);
         picker->swatch(index_of(0x3CB371))->click();
@@ -349,12 +352,13 @@ class SettingsWindowTest : public WindowTestBase {
         const QImage face = button->grab().toImage();
         QCOMPARE(face.pixel(face.width() / 2, face.height() / 2) & 0xFFFFFFu, QRgb(0x3CB371));
         QCOMPARE(face.pixel(0, 0) & 0xFFFFFFu, QRgb(0x000000));  // the border
-        // Dismissed without a choice: nothing changes, but the window counts a change.
+        // Dismissed without a choice (Escape, as a click elsewhere): nothing changes, but
+        // the window counts a change.
         dialog.click("kwcolorbtn");
         picker = open_picker();
         QVERIFY(picker != nullptr);
         gone = picker;
-        picker->close();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(wait_until([&] { return gone == nullptr; }, 2000));
         QCOMPARE(color_of(dialog, "kwcolorbtn"), QRgb(0xFFFF0000));
         QVERIFY(dialog.settings_changed());
