@@ -64,6 +64,8 @@ bool OptionSwitches::save_search1_key() const { return is_true(setting2::kSaveSe
 
 bool OptionSwitches::send_auto_close() const { return is_true(setting2::kSendAutoClose, false); }
 
+bool OptionSwitches::search_alert() const { return !is_false(setting2::kSearchAlert); }
+
 bool OptionSwitches::search_panel_shown() const {
     return is_true(setting2::kShowSearchPanel, false);
 }

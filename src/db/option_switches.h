@@ -27,6 +27,8 @@ inline constexpr std::string_view kShowSearchPanel = "ShowSearchPanel";
 inline constexpr std::string_view kSaveSearchPanel = "SaveSearchPanel";
 inline constexpr std::string_view kSendAutoClose = "SendAutoClose";
 inline constexpr std::string_view kCustomerSearch = "CustomerSearch";
+// Desktop alerts of new search matches while the main window is in the background.
+inline constexpr std::string_view kSearchAlert = "SearchAlert";
 }  // namespace setting2
 
 class OptionSwitches {
@@ -60,6 +62,10 @@ class OptionSwitches {
     bool save_search1_key() const;
     // Close the publishing window after publishing; default off.
     bool send_auto_close() const;
+
+    // Desktop alerts of live search matches (main window, settings window): on unless the
+    // row is exactly 'false'.
+    bool search_alert() const;
 
     // Main window: the search panel was shown when it last closed (exactly 'true').
     bool search_panel_shown() const;

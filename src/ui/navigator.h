@@ -82,6 +82,15 @@ class Navigator {
     // The city picker titled "高级搜索城市选择"; `done` gets its result when it closes.
     QWidget* open_city_picker(QWidget* owner, std::function<void(const QString&)> done);
 
+    // Display settings and keyword editors (navigator_settings.cpp), modal for
+    // `main_window`, which their saves tell (codes 103 and 1009).
+    // "配置中心".
+    QWidget* open_settings(QWidget* main_window);
+    // "定制特色关键字".
+    QWidget* open_feature_keywords(QWidget* main_window);
+    // "列表信息高亮关键字设置".
+    QWidget* open_highlight_keywords(QWidget* main_window);
+
     // The window of `kind` opened from `owner`, while it is open.
     QWidget* open_window(const QString& kind, const QWidget* owner) const;
 

@@ -1,7 +1,8 @@
 // Renders the program's windows to PNG files, as a user would see them, against a
 // reference server of its own on loopback: the login window, the main window of each
 // layout with live notices in it, the notification popups, the detail view and its
-// windows, the favourites and the blocked-users manager. For looking at windows
+// windows, the favourites and the blocked-users manager, the search windows, the settings
+// window with its colour picker and the keyword editors. For looking at windows
 // while working on them.
 //
 //   kemo_render_windows OUT_DIR [WIDTHxHEIGHT]
@@ -14,6 +15,9 @@
 #include <cstdio>
 #include <string>
 
+#include "db/feature_keyword_store.h"
+#include "db/highlight_keyword_store.h"
+#include "db/keyword_history_store.h"
 #include "dev_server.h"
 #include "info/block_list.h"
 #include "info/favourites.h"
@@ -27,6 +31,8 @@
 #include "ui/main/main_frame.h"
 #include "ui/popup/popup_dialog.h"
 #include "ui/popup/popup_notice.h"
+#include "ui/settings/color_picker.h"
+#include "ui/settings/setting_dialog.h"
 #include "ui/web/web_engine_setup.h"
 #include "window_fixture.h"
 
@@ -197,6 +203,35 @@ int main(int argc, char** argv) {
             QWidget* history = navigator.open_search_history_manager(frame);
             ok &= save(history, out + "/search_history_manager.png");
             history->close();
+            delete frame;
+        }
+    }
+    {
+        // The settings window with its colour picker open, and the keyword editors.
+        kemo::Desk desk(server.sotp_port(), server.probe_port());
+        kemo::FeatureKeywordStore features(desk.db);
+        for (const char* word : {"冷链", "危险品", "大件运输"}) features.add(word);
+        kemo::HighlightKeywordStore(desk.db).replace({"钢材", "木材", "急"});
+        kemo::KeywordHistoryStore::typed_keywords(desk.db).remember("装货,卸货");
+        QPointer<kemo::MainFrame> frame = kemo::log_in(desk, "demo");
+        if (frame != nullptr) {
+            kemo::Navigator& navigator = desk.context().navigator;
+            auto* settings = qobject_cast<kemo::SettingDialog*>(navigator.open_settings(frame));
+            ok &= save(settings, out + "/settings.png");
+            settings->click(QStringLiteral("kwcolorbtn"));
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (qobject_cast<kemo::CColorPicker*>(w) != nullptr && w->isVisible()) {
+                    ok &= save(w, out + "/color_picker.png");
+                    w->close();
+                }
+            }
+            settings->close();
+            QWidget* keywords = navigator.open_feature_keywords(frame);
+            ok &= save(keywords, out + "/feature_keywords.png");
+            keywords->close();
+            QWidget* highlights = navigator.open_highlight_keywords(frame);
+            ok &= save(highlights, out + "/highlight_keywords.png");
+            highlights->close();
             delete frame;
         }
     }

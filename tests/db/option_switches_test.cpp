@@ -80,6 +80,8 @@ TEST_F(OptionSwitchesTest, EachReaderAppliesItsDefaultAndTheExactMatchRule) {
          "save_search_panel_ticked",
          [](auto& o) { return o.save_search_panel_ticked(); },
          {0, 1, 0, 0, 0}},
+        // Desktop alerts of search matches: on unless switched off.
+        {kSearchAlert, "search_alert", [](auto& o) { return o.search_alert(); }, {1, 1, 0, 1, 1}},
     };
     OptionSwitches options(db_);
     for (const Case& c : cases) {

@@ -141,8 +141,10 @@ class MainFrame : public QWidget {
     void run_history_entry(int id);
     void restore_search_panel();
     void start_live_alerts();
-    void toggle_live_alerts();
     void live_match(const std::string& message);
+    // main_frame_settings.cpp
+    void open_settings();
+    void read_search_alert();
     // main_frame_web.cpp: the left web advertisement, or the full-size one first.
     void show_web_advertisement();
     void on_timer(int id);

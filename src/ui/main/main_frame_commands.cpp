@@ -19,7 +19,6 @@
 #include "ui/main/main_frame.h"
 #include "ui/main/main_frame_codes.h"
 #include "ui/main/main_menus.h"
-#include "ui/search/live_alerts.h"
 #include "ui/window_context.h"
 
 namespace kemo {
@@ -71,8 +70,9 @@ void MainFrame::declare_controls() {
         controls_.on(QStringLiteral("prevline"), [this] { master_->line_up(); });
         controls_.on(QStringLiteral("favoritebtn"),
                      [this] { context_.navigator.open_favorites(this); });
+        controls_.on(QStringLiteral("setbtn"), [this] { open_settings(); });
         declare_search_controls();
-        for (const char* name : {"setbtn", "sendbtn"}) {
+        for (const char* name : {"sendbtn"}) {
             controls_.unavailable(QString::fromLatin1(name), kComingLater);
         }
         return;
@@ -141,8 +141,12 @@ void MainFrame::declare_menu_items() {
                    [this] { post_app_event(this, main_code::kReloginWindow); });
     menu_items_.on(QStringLiteral("menu_user_cancelautologin"), [this] { cancel_auto_login(); });
     declare_search_menu_items();
-    for (const char* name : {"menu_highkeyword", "menu_tskeyword", "menu_send_send1",
-                             "menu_send_send2", "menu_title_setting"}) {
+    menu_items_.on(QStringLiteral("menu_title_setting"), [this] { open_settings(); });
+    menu_items_.on(QStringLiteral("menu_highkeyword"),
+                   [this] { context_.navigator.open_highlight_keywords(this); });
+    menu_items_.on(QStringLiteral("menu_tskeyword"),
+                   [this] { context_.navigator.open_feature_keywords(this); });
+    for (const char* name : {"menu_send_send1", "menu_send_send2"}) {
         menu_items_.unavailable(QString::fromLatin1(name), kComingLater);
     }
     declare_tool_items();
@@ -176,9 +180,6 @@ std::unique_ptr<QMenu> MainFrame::make_menu(const QString& button) {
         if (name == QLatin1String("menu_searchsound")) {
             action->setCheckable(true);
             action->setChecked(sound_switch_ == 1);
-        } else if (name == QLatin1String("menu_searchalert")) {
-            action->setCheckable(true);
-            action->setChecked(alerts_ != nullptr && alerts_->enabled());
         } else if (button == QLatin1String("menuview") && name.startsWith(QLatin1String("menu_")) &&
                    (name == QLatin1String("menu_allmsg") || name == QLatin1String("menu_goodmsg") ||
                     name == QLatin1String("menu_carmsg"))) {

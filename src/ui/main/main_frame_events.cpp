@@ -1,6 +1,5 @@
 // The main window's application events: what it does with each code posted to it by the
 // server-message handler, the side services and the other windows.
-#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -24,6 +23,7 @@
 #include "ui/main/main_frame.h"
 #include "ui/main/main_frame_codes.h"
 #include "ui/main/side_content.h"
+#include "ui/settings/font_choices.h"
 #include "ui/window_context.h"
 
 namespace kemo {
@@ -165,13 +165,20 @@ void MainFrame::apply_display_settings() {
     } catch (const CppSQLite3Exception&) {
         // The defaults.
     }
-    std::string font = settings.font;
-    if (!QFontDatabase::families().contains(QString::fromStdString(font))) {
-        font = std::string(defaults::kMissingFontFace);
-    }
+    // A face that is not installed gives way to "黑体", which in turn is drawn with the
+    // installed Chinese face that stands in for it (the Windows faces are not installed
+    // here). The style goes by the stored face: "宋体" rows are bold wherever they are.
+    const QString stored = QString::fromStdString(settings.font);
+    const std::string font =
+        (is_font_installed(stored)
+             ? stored
+             : installed_face(QString::fromUtf8(defaults::kMissingFontFace.data(),
+                                                qsizetype(defaults::kMissingFontFace.size()))))
+            .toStdString();
+    const char* style = settings.font == defaults::kBoldListFontFace ? "bold" : "";
     for (CMessageListUI* list : {master_, search_}) {
         if (list == nullptr) continue;
-        list->set_font(font, font == defaults::kBoldListFontFace ? "bold" : "", settings.fontsize);
+        list->set_font(font, style, settings.fontsize);
         list->set_back_color(defaults::kOpaque | rgb(settings.backcolor2));
         list->set_text_color(rgb(settings.msgcolor));
         list->set_keyword_color(rgb(settings.kwcolor));

@@ -27,8 +27,6 @@ namespace kemo {
 namespace {
 
 constexpr std::uint32_t kQuickSearchPauseMs = 5000;
-// The option row of the desktop alerts of live matches: on unless exactly 'false'.
-constexpr std::string_view kSearchAlert = "SearchAlert";
 const QString kQuickCaption = QStringLiteral("搜索提示");
 
 std::string joined(const std::vector<std::string>& pieces, const char* separator) {
@@ -74,7 +72,6 @@ void MainFrame::declare_search_menu_items() {
     menu_items_.on(QStringLiteral("menu_find_search3"), [this] {
         context_.navigator.open_search(this, 0, QStringLiteral("信息定制与搜索"));
     });
-    menu_items_.on(QStringLiteral("menu_searchalert"), [this] { toggle_live_alerts(); });
 }
 
 bool MainFrame::is_search_menu(const QString& button) {
@@ -240,7 +237,7 @@ void MainFrame::start_live_alerts() {
     alerts_ = new LiveAlerts(
         std::make_unique<FreedesktopNotifier>(), [this] { return tick_now(); }, this);
     try {
-        alerts_->set_enabled(OptionSwitches(context_.db).is_true(kSearchAlert, true));
+        alerts_->set_enabled(OptionSwitches(context_.db).search_alert());
     } catch (const CppSQLite3Exception&) {
         // On, the default.
     }
@@ -254,17 +251,6 @@ void MainFrame::start_live_alerts() {
             messages_.set_search_panel_visible(true);
         }
     });
-}
-
-void MainFrame::toggle_live_alerts() {
-    if (alerts_ == nullptr) return;
-    alerts_->set_enabled(!alerts_->enabled());
-    try {
-        OptionSwitches(context_.db).set_adding_row(kSearchAlert, alerts_->enabled());
-    } catch (const CppSQLite3Exception&) {
-        prompter().show_message(this, QStringLiteral("提示"),
-                                QStringLiteral("设置未能保存：本地数据文件无法写入。"));
-    }
 }
 
 void MainFrame::live_match(const std::string& message) {

@@ -37,7 +37,6 @@ std::vector<MenuEntry> menu_entries(const QString& button) {
     }
     if (button == QLatin1String("mgrbtn")) {
         return entries({{"menu_searchsound", "搜索结果提示音"},
-                        {"menu_searchalert", "新搜索结果桌面提醒"},
                         {"menu_highkeyword", "列表高亮关键字..."},
                         {"menu_tskeyword", "定制特色关键字..."},
                         {"menu_mgrsearchkey", "定制搜索管理..."}},

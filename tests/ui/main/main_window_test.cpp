@@ -698,11 +698,21 @@ class MainWindowTest : public WindowTestBase {
         QVERIFY(action(view.get(), "menu_goodmsg")->isChecked());
         QVERIFY(!action(view.get(), "menu_allmsg")->isChecked());
         QVERIFY(action(view.get(), "menu_searchsound")->isCheckable());
-        // Items whose window is not there yet say so.
+        // Items with a window open it; items whose window is not there yet say so.
         std::unique_ptr<QMenu> sys = frame->make_menu("menusys");
-        QAction* setting = action(sys.get(), "menu_title_setting");
-        QVERIFY(!setting->isEnabled());
-        QVERIFY(!setting->toolTip().isEmpty());
+        QVERIFY(action(sys.get(), "menu_title_setting")->isEnabled());
+        for (const char* button : {"mgrbtn", "menusys", "menusend", "menutool", "menufind"}) {
+            std::unique_ptr<QMenu> menu = frame->make_menu(QString::fromLatin1(button));
+            for (QAction* item : menu->actions()) {
+                if (item->isSeparator()) continue;
+                const QString name = item->objectName();
+                if (frame->menu_items().has(name)) {
+                    QVERIFY2(item->isEnabled(), qPrintable(name));
+                } else {
+                    QVERIFY2(!item->isEnabled() && !item->toolTip().isEmpty(), qPrintable(name));
+                }
+            }
+        }
         // The help menu's three address lines.
         std::unique_ptr<QMenu> help = frame->make_menu("menuhelp");
         QVERIFY(

@@ -26,6 +26,7 @@
 #include "ui/search/search_dialog.h"
 #include "ui/search/search_history_mgr_dialog.h"
 #include "ui/search/search_mgr_dialog.h"
+#include "ui/settings/setting_dialog.h"
 #include "window_test_base.h"
 
 namespace kemo {
@@ -399,8 +400,17 @@ class StoredSearchesTest : public WindowTestBase {
             QVERIFY(service.send(clicked));
             QVERIFY(wait_until([&] { return !frame->isMinimized(); }));
             QVERIFY(frame->control("searchpanle")->isVisible());
-            // Switched off: matches are not announced, and the switch is kept.
-            frame->click("menu_searchalert");
+            // Switched off in the settings window: matches are not announced, and the
+            // switch is kept.
+            frame->click("menu_title_setting");
+            auto* settings = qobject_cast<SettingDialog*>(
+                desk.context().navigator.open_window("settings", frame));
+            QVERIFY(settings != nullptr);
+            settings->click("search_alert");
+            QPointer<SettingDialog> open(settings);
+            settings->click("closebtn");
+            QVERIFY(wait_until([&] { return open == nullptr; }));
+            QVERIFY(!frame->live_alerts()->enabled());
             QCOMPARE(OptionSwitches(desk.db).value("SearchAlert"),
                      std::optional<std::string>("false"));
             frame->showMinimized();

@@ -1,0 +1,28 @@
+// The main window and its settings window: opening it, and taking over the switch of the
+// desktop alerts, which the settings window stores as it is clicked.
+#include "db/cppsqlite3_exception.h"
+#include "db/option_switches.h"
+#include "ui/main/main_frame.h"
+#include "ui/search/live_alerts.h"
+#include "ui/window_context.h"
+
+namespace kemo {
+
+void MainFrame::open_settings() {
+    QWidget* settings = context_.navigator.open_settings(this);
+    // Colours and fonts come with code 103 after a save; the switches are stored at each
+    // click, so the alerts follow when the window goes, saved or not.
+    connect(settings, &QObject::destroyed, this, &MainFrame::read_search_alert,
+            Qt::UniqueConnection);
+}
+
+void MainFrame::read_search_alert() {
+    if (alerts_ == nullptr) return;
+    try {
+        alerts_->set_enabled(OptionSwitches(context_.db).search_alert());
+    } catch (const CppSQLite3Exception&) {
+        // Unreadable: the alerts stay as they are.
+    }
+}
+
+}  // namespace kemo
