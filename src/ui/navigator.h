@@ -15,6 +15,7 @@
 
 namespace kemo {
 
+class BrowserFrame;
 class CMessageElementUI;
 class DetailDialog;
 class LoginDialog;
@@ -81,6 +82,13 @@ class Navigator {
     QWidget* open_search_history_manager(QWidget* main_window);
     // The city picker titled "高级搜索城市选择"; `done` gets its result when it closes.
     QWidget* open_city_picker(QWidget* owner, std::function<void(const QString&)> done);
+
+    // Application tabs (navigator_tabs.cpp).
+    // The browser window of layouts without a tab strip, showing `url`: made (maximised)
+    // on first use, one for the program, forgotten when it is closed.
+    BrowserFrame* open_browser_frame(const QUrl& url);
+    // The browser window while it is open.
+    BrowserFrame* browser_frame() const;
 
     // The window of `kind` opened from `owner`, while it is open.
     QWidget* open_window(const QString& kind, const QWidget* owner) const;
