@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrlQuery>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QtTest>
 
 #include "db/app_store.h"
@@ -122,6 +124,8 @@ class AppTabsTest : public WindowTestBase {
         QFETCH(Case, which);
         Desk desk(sotp_port(), probe_port());
         prepare(desk);
+        // The left advertisement, which shows only on the information page.
+        desk.deployment.web_left_panel = which == Case::kCloseOnlyTab;
         QPointer<MainFrame> frame = log_in(desk, "demo");
         QVERIFY(frame != nullptr);
         QVERIFY(settle(frame));
@@ -183,6 +187,8 @@ class AppTabsTest : public WindowTestBase {
                 break;
             }
             case Case::kCloseOnlyTab: {
+                QWidget* ad = frame->control("WebAd");
+                QVERIFY(ad->isVisible());
                 frame->click(QStringLiteral("menuline"));
                 QCOMPARE(tabs->count(), 2);
                 QVERIFY(tabs->row_visible());
@@ -198,6 +204,8 @@ class AppTabsTest : public WindowTestBase {
                 QCOMPARE(tabs->count(), 1);
                 QCOMPARE(tabs->current(), 0);
                 QVERIFY(!tabs->row_visible());
+                QVERIFY(ad->isVisible());
+                QVERIFY(frame->control("Master")->isVisible());
                 break;
             }
             case Case::kApplicationList: {
@@ -269,6 +277,30 @@ class AppTabsTest : public WindowTestBase {
                           tabs->strip().tabBar()->tabRect(0).center());
         QCOMPARE(tabs->current(), 0);
         QVERIFY(frame->control("Master")->isVisible());
+        delete frame;
+    }
+
+    void a_new_window_of_a_page_becomes_a_tab() {
+        Desk desk(sotp_port(), probe_port());
+        prepare(desk);
+        QPointer<MainFrame> frame = log_in(desk, "demo");
+        QVERIFY(frame != nullptr);
+        frame->show();
+        frame->tree_item_clicked(app_leaf(frame, QStringLiteral("三证查询")));
+        AppTabs* tabs = frame->app_tabs();
+        QVERIFY(loaded_title(tabs, 1).startsWith(QStringLiteral("cert ")));
+        const int rows = desk.count("select count(*) from TabHistory_tbl");
+        const QString target =
+            QStringLiteral("http://127.0.0.1:%1/apps/popup.aspx?user=demo").arg(http_port());
+        tabs->page(1)->engine_view()->page()->runJavaScript(
+            QStringLiteral("window.open('%1');").arg(target));
+        QVERIFY(wait_until([&] { return tabs->count() == 3; }, kLoadWait));
+        QCOMPARE(tabs->current(), 2);
+        QVERIFY(tabs->item(2)->closable());
+        // The item takes the page's title once it has loaded; no history row.
+        QVERIFY(wait_until([&] { return tabs->item(2)->title().startsWith("popup "); }, kLoadWait));
+        QCOMPARE(desk.count("select count(*) from TabHistory_tbl"), rows);
+        QCOMPARE(tabs->page(1)->url().path(), QStringLiteral("/apps/cert.aspx"));
         delete frame;
     }
 
