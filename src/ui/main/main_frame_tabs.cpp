@@ -55,12 +55,15 @@ constexpr CityTab kCityTabs[] = {
 }  // namespace
 
 void MainFrame::build_tabs() {
-    for (const FixedApp& app : kFixedApps) {
-        const QString title = QString::fromUtf8(app.title);
-        controls_.on(QString::fromLatin1(app.button), [this, title] { open_fixed_app(title); });
+    // The alternate layout has neither the fixed buttons nor the history label.
+    if (!profile_.alternate) {
+        for (const FixedApp& app : kFixedApps) {
+            const QString title = QString::fromUtf8(app.title);
+            controls_.on(QString::fromLatin1(app.button), [this, title] { open_fixed_app(title); });
+        }
+        controls_.on(QStringLiteral("historylable"),
+                     [this] { show_menu(QStringLiteral("historylable")); });
     }
-    controls_.on(QStringLiteral("historylable"),
-                 [this] { show_menu(QStringLiteral("historylable")); });
     if (tree_ != nullptr) {
         connect(tree_, &CityTree::application_clicked, this,
                 [this](const QString& title, const QString& link) {
@@ -138,7 +141,14 @@ void MainFrame::open_app_tab(QString title, QString url_template, bool closable,
     page->setAccessibleName(title);
     connect(page, &CWebView::new_window_requested, this, &MainFrame::open_page_tab);
     tabs_->add_tab(title, closable, page, select);
-    page->load_page(app_address(title, url_template, false));
+    const QUrl address = app_address(title, url_template, false);
+    // A tab opened in the background (the fixed tabs of 扬州) loads when it is first
+    // shown: a login does not start the web engine for pages nobody looked at.
+    if (select) {
+        page->load_page(address);
+    } else {
+        page->set_home_page(address);
+    }
 }
 
 void MainFrame::open_page_tab(const QUrl& url) {

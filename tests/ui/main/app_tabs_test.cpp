@@ -25,6 +25,7 @@
 #include "ui/navigator.h"
 #include "ui/web/browser_frame.h"
 #include "ui/web/web_view.h"
+#include "ui/widgets/rich_button.h"
 #include "window_test_base.h"
 
 namespace kemo {
@@ -360,11 +361,16 @@ class AppTabsTest : public WindowTestBase {
         }
         QCOMPARE(tabs->current(), 0);  // none selected
         QVERIFY(tabs->row_visible());
+        // Not shown yet, so not loaded yet: the login starts no engine for them.
+        for (int i = 1; i <= 4; ++i) QVERIFY(tabs->page(i)->engine_view() == nullptr);
+        QCOMPARE(tabs->page(4)->home_page().port(), int(partner_port()));
+        QCOMPARE(QUrlQuery(tabs->page(4)->home_page()).queryItemValue("nav"), QStringLiteral("8"));
+        // Shown, a tab loads its page.
+        QTest::mouseClick(tabs->item(1)->option(), Qt::LeftButton);
+        QCOMPARE(tabs->current(), 1);
+        QVERIFY(tabs->item(1)->selected());
         QCOMPARE(loaded_title(tabs, 1), QStringLiteral("partner nav=7 user=yangzhou pwd=ok"));
-        // Loaded though not shown.
-        QVERIFY(wait_until([&] { return tabs->page(4)->url().isValid(); }, kLoadWait));
-        QCOMPARE(tabs->page(4)->url().port(), int(partner_port()));
-        QVERIFY(QUrlQuery(tabs->page(4)->url()).queryItemValue("nav") == "8");
+        QVERIFY(tabs->page(4)->engine_view() == nullptr);
         // Recorded like any application, with the placeholders and not the digest.
         QCOMPARE(desk.count("select count(*) from TabHistory_tbl"), 4);
         CppSQLite3Query q =
