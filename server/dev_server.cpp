@@ -51,6 +51,7 @@ DevServer::DevServer(const ServerOptions& options) {
     WebBackendConfig web;
     web.bind_address = options.bind_address;
     web.port = options.http_port;
+    web.partner_port = options.partner_port;
     web.data_dir = options.data_dir;
     web.update_vercode = options.update_vercode;
     web.update_dir = options.update_dir;
@@ -72,5 +73,6 @@ void DevServer::stop() {
 std::uint16_t DevServer::sotp_port() const { return info_->sotp_port(); }
 std::uint16_t DevServer::probe_port() const { return info_->probe_port(); }
 std::uint16_t DevServer::http_port() const { return web_->port(); }
+std::uint16_t DevServer::partner_port() const { return web_->partner_port(); }
 
 }  // namespace kemo

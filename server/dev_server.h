@@ -29,6 +29,8 @@ class DevServer {
     std::uint16_t sotp_port() const;
     std::uint16_t probe_port() const;
     std::uint16_t http_port() const;
+    // The partner web server's port; 0 when it does not run.
+    std::uint16_t partner_port() const;
     InfoServer& info() { return *info_; }
 
   private:

@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "clientcomm/cpp_sotp2.h"
+#include "clientcomm/md5.h"
 #include "clientcomm/probe_datagram.h"
 #include "clientcomm/sotp_frame.h"
 #include "clientcomm/sotp_vocabulary.h"
@@ -639,6 +640,7 @@ void InfoServer::on_login(Connection& c, const CPPSotp2& m, std::int32_t cid) {
         return;
     }
     state.failures.clear();
+    state.password_digest = md5_hex_upper(m.get_string("Password"));
     if (account.locked) {
         answer(c, 12, cid, sign::kLogin);
         return;
@@ -1019,6 +1021,27 @@ std::optional<InfoServer::ReceivedSearch> InfoServer::received_search(const std:
     run_on_loop([&] {
         auto it = received_searches_.find(account);
         if (it != received_searches_.end()) out = it->second;
+    });
+    return out;
+}
+
+InfoServer::AppCredentials InfoServer::check_app_credentials(const std::string& account,
+                                                             const std::string& sid,
+                                                             const std::string& client_key,
+                                                             const std::string& password_digest) {
+    AppCredentials out;
+    run_on_loop([&] {
+        auto index = accounts_.find(account);
+        if (!index) return;
+        out.known = true;
+        out.user_id = accounts_.at(*index).user_id;
+        const AccountState& state = account_states_[*index];
+        out.password_ok = !password_digest.empty() && password_digest == state.password_digest;
+        Connection* c = state.connection != 0 ? find_connection(state.connection) : nullptr;
+        if (c == nullptr || c->closing) return;
+        out.logged_in = true;
+        out.session_ok = !sid.empty() && sid == c->sid;
+        out.key_ok = !client_key.empty() && client_key == c->client_key;
     });
     return out;
 }

@@ -104,6 +104,22 @@ class InfoServer {
     };
     std::optional<ReceivedSearch> received_search(const std::string& account);
 
+    // What an application page of the web back end can tell about the values a client put
+    // into its address: whether the account exists, its user id, and whether the session
+    // id, client key and password digest (MD5, 32 upper-case hexadecimal digits) are those
+    // of the account's current login.
+    struct AppCredentials {
+        bool known = false;
+        std::int32_t user_id = 0;
+        bool logged_in = false;
+        bool session_ok = false;
+        bool key_ok = false;
+        bool password_ok = false;
+    };
+    AppCredentials check_app_credentials(const std::string& account, const std::string& sid,
+                                         const std::string& client_key,
+                                         const std::string& password_digest);
+
   private:
     struct Connection;
     struct AccountState {
@@ -113,6 +129,9 @@ class InfoServer {
         std::int64_t last_publish_ms = 0;
         bool has_published = false;
         std::vector<std::int64_t> failures;  // steady milliseconds of failed logins
+        // MD5 of the password of the last successful login, as the client's application
+        // addresses carry it; the stored password itself is only a salted hash.
+        std::string password_digest;
     };
 
     // Runs `work` on the loop thread (directly when the loop is not running) and waits.

@@ -52,8 +52,10 @@ int main(int argc, char** argv) {
     try {
         kemo::DevServer server(options);
         server.start();
-        std::printf("sotp=%u probe=%u http=%u\n", server.sotp_port(), server.probe_port(),
+        std::printf("sotp=%u probe=%u http=%u", server.sotp_port(), server.probe_port(),
                     server.http_port());
+        if (server.partner_port() != 0) std::printf(" partner=%u", server.partner_port());
+        std::printf("\n");
         std::fflush(stdout);
         int signal_number = 0;
         sigwait(&stop_signals, &signal_number);

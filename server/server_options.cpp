@@ -21,7 +21,8 @@ T number(const std::string& option, const std::string& text, T low, T high) {
 
 const char* ServerOptions::usage() {
     return "usage: kemo-devserver [--bind ADDR] [--sotp-port N] [--probe-port N] [--http-port N]\n"
-           "                      [--data DIR] [--accounts FILE] [--rate NOTICES_PER_SECOND]\n"
+           "                      [--partner-port N] [--data DIR] [--accounts FILE] [--rate "
+           "NOTICES_PER_SECOND]\n"
            "                      [--seed N] [--history N] [--update-vercode N] [--update-dir "
            "DIR]\n"
            "       kemo-devserver --publish-update FILE --update-dir DIR --key KEYFILE\n"
@@ -47,6 +48,8 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& args) {
             o.probe_port = number<std::uint16_t>(option, value, 0, 65535);
         } else if (option == "--http-port") {
             o.http_port = number<std::uint16_t>(option, value, 0, 65535);
+        } else if (option == "--partner-port") {
+            o.partner_port = number<std::uint16_t>(option, value, 0, 65535);
         } else if (option == "--data") {
             o.data_dir = value;
         } else if (option == "--accounts") {

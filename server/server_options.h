@@ -13,6 +13,9 @@ struct ServerOptions {
     std::uint16_t sotp_port = 8010;
     std::uint16_t probe_port = 6299;
     std::uint16_t http_port = 8888;
+    // The partner web server of the 扬州 tabs on a port of its own (0: a free one); none
+    // when not given.
+    std::optional<std::uint16_t> partner_port;
     std::string data_dir;       // empty: notices in memory, reports not kept
     std::string accounts_file;  // empty: the accounts shipped with the server
     double rate = 0;            // generated notices per second

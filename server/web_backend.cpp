@@ -23,6 +23,9 @@ constexpr const char* kLoginLogo =
     "oyn+OiSjOBABCgJUDHWX479ipnAQECBAgQoMfpFe9+s/"
     "QOoORAyTi6fwsIECBAgHYGMuYBAQJkWbXNAwIECNCGQAIIEKAJuQHUaCeaFlHsaAAAAABJRU5ErkJggg==";
 
+// The height the left panel's page asks the client for, in pixels.
+constexpr int kLeftPanelHeight = 236;
+
 constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr const char* kHtml = "text/html; charset=utf-8";
 
@@ -68,6 +71,13 @@ std::string page(std::string_view title, std::string_view body) {
 
 bool loopback(const httplib::Request& request) {
     return request.remote_addr.starts_with("127.") || request.remote_addr == "::1";
+}
+
+// What arrived for KEMO_RANDOM: nothing, the placeholder itself (a tab leaves it), or a
+// token.
+std::string random_word(const std::string& value) {
+    if (value.empty()) return "none";
+    return value == "KEMO_RANDOM" ? "placeholder" : "set";
 }
 
 std::int32_t int_param(const httplib::Request& request, const char* name, std::int32_t fallback) {
@@ -133,13 +143,64 @@ void WebBackend::start() {
     while (!http_->is_running() && !listening_done_) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (config_.partner_port) start_partner();
+}
+
+void WebBackend::start_partner() {
+    partner_ = std::make_unique<httplib::Server>();
+    partner_->set_read_timeout(10, 0);
+    partner_->set_write_timeout(10, 0);
+    partner_->Get("/login.aspx", [this](const httplib::Request& q, httplib::Response& r) {
+        partner_login_page(q, r);
+    });
+    const std::uint16_t wanted = *config_.partner_port;
+    if (wanted == 0) {
+        const int port = partner_->bind_to_any_port(config_.bind_address);
+        if (port <= 0) throw std::runtime_error("cannot bind the partner port");
+        partner_port_ = static_cast<std::uint16_t>(port);
+    } else {
+        if (!partner_->bind_to_port(config_.bind_address, wanted)) {
+            throw std::runtime_error("cannot bind the partner port " + std::to_string(wanted));
+        }
+        partner_port_ = wanted;
+    }
+    partner_done_ = false;
+    partner_thread_ = std::thread([this] {
+        partner_->listen_after_bind();
+        partner_done_ = true;
+    });
+    while (!partner_->is_running() && !partner_done_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void WebBackend::stop() {
+    if (partner_thread_.joinable()) {
+        partner_->stop();
+        partner_thread_.join();
+    }
     if (thread_.joinable()) {
         http_->stop();
         thread_.join();
     }
+}
+
+void WebBackend::partner_login_page(const httplib::Request& q, httplib::Response& r) {
+    const std::string user = q.get_param_value("useraccount");
+    const std::string nav = q.get_param_value("nav");
+    const std::string digest = q.get_param_value("password");
+    const InfoServer::AppCredentials who = info_.check_app_credentials(user, "", "", digest);
+    const std::string pwd = digest.empty() ? "none" : who.password_ok ? "ok" : "wrong";
+    const std::string title = "partner nav=" + (nav.empty() ? std::string("none") : nav) +
+                              " user=" + (user.empty() ? std::string("none") : user) +
+                              " pwd=" + pwd;
+    r.set_content(page(title, "<h1>合作伙伴页面 " + html_escape(nav) + "</h1><p>用户：" +
+                                  html_escape(user) + "，密码摘要" +
+                                  (pwd == "ok"      ? "正确"
+                                   : pwd == "wrong" ? "不符"
+                                                    : "未收到") +
+                                  "</p>"),
+                  kHtml);
 }
 
 void WebBackend::add_routes() {
@@ -186,16 +247,45 @@ void WebBackend::add_routes() {
         reply_json(r, list);
     });
 
-    s.Get(R"(/apps/(\w+)\.aspx)", [](const httplib::Request& q, httplib::Response& r) {
+    // An application page shows what arrived of the placeholders the client fills in: the
+    // account, its user id, and whether the session id, client key and password digest
+    // belong to the account's current login. The title says it in one line for a person
+    // (and a test) to read.
+    s.Get(R"(/apps/(\w+)\.aspx)", [this](const httplib::Request& q, httplib::Response& r) {
+        const std::string name = q.matches[1].str();
+        const std::string user = q.get_param_value("user");
+        const InfoServer::AppCredentials who = info_.check_app_credentials(
+            user, q.get_param_value("sid"), q.get_param_value("key"), q.get_param_value("pwd"));
+        const std::string uid = q.get_param_value("uid");
+        const bool uid_ok = who.known && uid == std::to_string(who.user_id);
+        auto verdict = [&](const char* param, bool ok) -> std::string {
+            if (q.get_param_value(param).empty()) return "none";
+            return ok ? "ok" : "wrong";
+        };
+        const std::string summary =
+            "user=" + (user.empty() ? std::string("none") : user) +
+            " uid=" + verdict("uid", uid_ok) + " pwd=" + verdict("pwd", who.password_ok) +
+            " sid=" + verdict("sid", who.session_ok) + " key=" + verdict("key", who.key_ok) +
+            " r=" + random_word(q.get_param_value("r"));
         std::string rows;
-        for (const auto& [name, value] : q.params) {
-            rows +=
-                "<tr><td>" + html_escape(name) + "</td><td>" + html_escape(value) + "</td></tr>";
+        for (const auto& [param, value] : q.params) {
+            // The secrets are confirmed or not, never shown back.
+            const bool secret = param == "pwd" || param == "sid" || param == "key";
+            rows += "<tr><td>" + html_escape(param) + "</td><td>" +
+                    html_escape(secret ? (value.empty() ? "（空）" : "（已收到）") : value) +
+                    "</td></tr>";
         }
-        r.set_content(
-            page("应用", "<h1>应用：" + html_escape(q.matches[1].str()) +
-                             "</h1><p>演示页面，收到的参数：</p><table>" + rows + "</table>"),
-            kHtml);
+        auto said = [](const std::string& word) {
+            return word == "ok" ? "正确" : word == "wrong" ? "不符" : "未收到";
+        };
+        const std::string body = "<h1>应用：" + html_escape(name) + "</h1><p>演示页面。帐号 " +
+                                 html_escape(user.empty() ? "（未收到）" : user) + "，用户编号" +
+                                 said(verdict("uid", uid_ok)) + "，密码摘要" +
+                                 said(verdict("pwd", who.password_ok)) + "，会话" +
+                                 said(verdict("sid", who.session_ok)) + "，客户端密钥" +
+                                 said(verdict("key", who.key_ok)) +
+                                 "。</p><p>收到的参数：</p><table>" + rows + "</table>";
+        r.set_content(page(name + " " + summary, body), kHtml);
     });
 
     s.Get("/GetADTextv2.aspx", [this](const httplib::Request& q, httplib::Response& r) {
@@ -267,11 +357,17 @@ void WebBackend::add_routes() {
     });
 
     s.Get("/advleft.aspx", [](const httplib::Request& q, httplib::Response& r) {
-        r.set_content(
-            page("推荐", "<h1>" + html_escape(q.get_param_value("city")) +
-                             " 推荐专线</h1><ul><li>杭州—长沙 天天发车</li>"
-                             "<li>扬州—太原 整车零担</li><li>南通—广州 冷藏专线</li></ul>"),
-            kHtml);
+        r.set_content(page("推荐", "<h1>" + html_escape(q.get_param_value("city")) +
+                                       " 推荐专线</h1><ul><li>杭州—长沙 天天发车</li>"
+                                       "<li>扬州—太原 整车零担</li><li>南通—广州 冷藏专线</li></ul>"
+                                       // The client's script object sizes the panel to the page.
+                                       "<script>(function(){function fit(){var k=window.kemo;"
+                                       "if(k&&k.setWebHeight){k.setWebHeight(" +
+                                       std::to_string(kLeftPanelHeight) +
+                                       ");document.title='推荐 height-set';}}"
+                                       "if(window.kemo){fit();}else{document.addEventListener("
+                                       "'kemoready',fit);}})();</script>"),
+                      kHtml);
     });
 
     s.Get("/advfull.aspx", [](const httplib::Request&, httplib::Response& r) {
@@ -310,14 +406,10 @@ void WebBackend::add_routes() {
         r.status = 404;
     });
 
-    // The partner server's login page of the 扬州 fixed tabs (scripts/run points the
-    // partner settings here).
-    s.Get("/login.aspx", [](const httplib::Request& q, httplib::Response& r) {
-        r.set_content(page("合作伙伴", "<h1>合作伙伴页面 " + html_escape(q.get_param_value("nav")) +
-                                           "</h1><p>用户：" +
-                                           html_escape(q.get_param_value("useraccount")) + "</p>"),
-                      kHtml);
-    });
+    // The partner server's login page of the 扬州 fixed tabs, also served here (for a set-up
+    // that points the partner settings at the back end).
+    s.Get("/login.aspx",
+          [this](const httplib::Request& q, httplib::Response& r) { partner_login_page(q, r); });
 
     if (!config_.update_dir.empty()) {
         // Mounted only when it exists; a publication may come after the start.

@@ -6,12 +6,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 namespace httplib {
 class Server;
 struct Request;
+struct Response;
 }  // namespace httplib
 
 namespace kemo {
@@ -27,6 +29,9 @@ struct WebBackendConfig {
     // under "/updates/". Empty: an unsigned manifest of update_vercode.
     std::string update_dir;
     std::size_t max_report_bytes = 32 * 1024 * 1024;
+    // The partner web server of the 扬州 fixed tabs ("/login.aspx") on a port of its own;
+    // 0 picks a free port, nothing serves none.
+    std::optional<std::uint16_t> partner_port;
 };
 
 class WebBackend {
@@ -41,10 +46,14 @@ class WebBackend {
     void start();
     void stop();
     std::uint16_t port() const { return port_; }
+    // The partner server's port; 0 when it does not run.
+    std::uint16_t partner_port() const { return partner_port_; }
     std::uint64_t reports_received() const { return reports_.load(); }
 
   private:
     void add_routes();
+    void partner_login_page(const httplib::Request& q, httplib::Response& r);
+    void start_partner();
     std::string base_url(const httplib::Request& request) const;
 
     WebBackendConfig config_;
@@ -54,6 +63,10 @@ class WebBackend {
     std::atomic<std::uint64_t> reports_{0};
     std::atomic<bool> listening_done_{false};
     std::thread thread_;
+    std::unique_ptr<httplib::Server> partner_;
+    std::uint16_t partner_port_ = 0;
+    std::atomic<bool> partner_done_{false};
+    std::thread partner_thread_;
 };
 
 }  // namespace kemo

@@ -15,6 +15,7 @@
 
 namespace kemo {
 
+class BrowserFrame;
 class CMessageElementUI;
 class DetailDialog;
 class LoginDialog;
@@ -90,6 +91,13 @@ class Navigator {
     QWidget* open_feature_keywords(QWidget* main_window);
     // "列表信息高亮关键字设置".
     QWidget* open_highlight_keywords(QWidget* main_window);
+
+    // Application tabs (navigator_tabs.cpp).
+    // The browser window of layouts without a tab strip, showing `url`: made (maximised)
+    // on first use, one for the program, forgotten when it is closed.
+    BrowserFrame* open_browser_frame(const QUrl& url);
+    // The browser window while it is open.
+    BrowserFrame* browser_frame() const;
 
     // The window of `kind` opened from `owner`, while it is open.
     QWidget* open_window(const QString& kind, const QWidget* owner) const;

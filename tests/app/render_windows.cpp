@@ -28,12 +28,15 @@
 #include "ui/list/message_element.h"
 #include "ui/list/message_list.h"
 #include "ui/login/login_dialog.h"
+#include "ui/main/app_tabs.h"
 #include "ui/main/main_frame.h"
 #include "ui/popup/popup_dialog.h"
 #include "ui/popup/popup_notice.h"
 #include "ui/settings/color_picker.h"
 #include "ui/settings/setting_dialog.h"
+#include "ui/web/browser_frame.h"
 #include "ui/web/web_engine_setup.h"
+#include "ui/web/web_view.h"
 #include "window_fixture.h"
 
 namespace {
@@ -233,6 +236,57 @@ int main(int argc, char** argv) {
             ok &= save(highlights, out + "/highlight_keywords.png");
             highlights->close();
             delete frame;
+        }
+    }
+    {
+        // The main window with two application tabs open, the second shown; then the
+        // browser window of a layout without a tab strip.
+        kemo::Desk desk(server.sotp_port(), server.probe_port());
+        desk.deployment.web_side_port = server.http_port();
+        desk.deployment.web_left_panel = true;
+        QPointer<kemo::MainFrame> frame = kemo::log_in(desk, "demo");
+        if (frame == nullptr) {
+            ok = false;
+        } else {
+            frame->showNormal();
+            frame->resize(size);
+            const QString base =
+                QStringLiteral("http://127.0.0.1:%1/apps/").arg(server.http_port());
+            const QString query = QStringLiteral(
+                ".aspx?sid=KEMO_SESSIONID&uid=KEMO_USERID&user=KEMO_USERNAME&pwd=KEMO_PASSWORD"
+                "&key=KEMO_CLIENTKEY");
+            frame->open_app_tab(QStringLiteral("三证查询"), base + "cert" + query, true, true);
+            frame->open_app_tab(QStringLiteral("网上车库"), base + "carbarn" + query, true, true);
+            kemo::AppTabs* tabs = frame->app_tabs();
+            const bool loaded = tabs != nullptr && kemo::wait_until(
+                                                       [&] {
+                                                           return tabs->page(2) != nullptr &&
+                                                                  tabs->page(2)->title().startsWith(
+                                                                      QStringLiteral("carbarn"));
+                                                       },
+                                                       60000);
+            if (!loaded) std::printf("FAILED to load the application pages\n");
+            QTest::qWait(500);
+            ok &= loaded && save(frame, out + "/main_two_tabs.png");
+            delete frame;
+        }
+        kemo::Desk hn(server.sotp_port(), server.probe_port());
+        hn.deployment.web_side_port = server.http_port();
+        QPointer<kemo::MainFrame> alternate = kemo::log_in(hn, "changsha");
+        if (alternate != nullptr) {
+            kemo::BrowserFrame* browser = hn.context().navigator.open_browser_frame(
+                QUrl(QStringLiteral("http://127.0.0.1:%1/apps/map.aspx?user=changsha")
+                         .arg(server.http_port())));
+            browser->showNormal();
+            browser->resize(size);
+            const bool loaded = kemo::wait_until(
+                [&] { return browser->view()->title().startsWith(QStringLiteral("map")); }, 60000);
+            QTest::qWait(500);
+            ok &= loaded && save(browser, out + "/browser_frame.png");
+            delete browser;
+            delete alternate;
+        } else {
+            ok = false;
         }
     }
     kemo::set_prompter(nullptr);

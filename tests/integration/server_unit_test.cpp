@@ -236,12 +236,15 @@ TEST(ServerOptions, ParsesTheCommandLine) {
     EXPECT_EQ(o.http_port, 8888);
     EXPECT_DOUBLE_EQ(o.rate, 2.5);
     EXPECT_EQ(o.seed, 9u);
+    EXPECT_FALSE(o.partner_port.has_value());  // no partner server unless asked for
+    EXPECT_EQ(ServerOptions::parse({"--partner-port", "3001"}).partner_port, 3001);
     for (std::vector<std::string> bad :
          std::vector<std::vector<std::string>>{{"--sotp-port", "65536"},
                                                {"--rate", "-1"},
                                                {"--seed"},
                                                {"--frobnicate", "1"},
-                                               {"--http-port", "8x"}}) {
+                                               {"--http-port", "8x"},
+                                               {"--partner-port", "70000"}}) {
         EXPECT_THROW(ServerOptions::parse(bad), std::invalid_argument) << bad[0];
     }
 }

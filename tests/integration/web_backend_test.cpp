@@ -9,7 +9,10 @@
 #include <fstream>
 #include <set>
 
+#include "clientcomm/md5.h"
+#include "dev_server.h"
 #include "server_fixture.h"
+#include "server_options.h"
 
 namespace kemo::testing {
 namespace {
@@ -124,6 +127,75 @@ TEST_F(WebBackendTest, PagesEscapeWhatTheyEcho) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->body.find("<script>"), std::string::npos);
     EXPECT_NE(r->body.find("&lt;script&gt;"), std::string::npos);
+}
+
+// The title of an application page for `query`.
+std::string app_title(httplib::Client& http, const std::string& query) {
+    auto r = http.Get(("/apps/cert.aspx?" + query).c_str());
+    if (!r || r->status != 200) return "(no page)";
+    const auto from = r->body.find("<title>") + 7;
+    return r->body.substr(from, r->body.find("</title>") - from);
+}
+
+TEST_F(WebBackendTest, ApplicationPagesCheckWhatArrivedAgainstTheLogin) {
+    // Before any login only the user id can be right.
+    EXPECT_EQ(app_title(http, "user=demo&uid=1001&pwd=" + md5_hex_upper("demo123")),
+              "cert user=demo uid=ok pwd=wrong sid=none key=none r=none");
+    TestClient c(server.sotp_port(), "demo");
+    const std::string digest = md5_hex_upper("demo123");
+    const std::string all = "user=demo&uid=1001&pwd=" + digest + "&sid=" + c->get_session_id() +
+                            "&key=" + c->get_client_key();
+    EXPECT_EQ(app_title(http, all + "&r=KEMO_RANDOM"),
+              "cert user=demo uid=ok pwd=ok sid=ok key=ok r=placeholder");
+    EXPECT_EQ(app_title(http, all + "&r=0001000200030004000000FF"),
+              "cert user=demo uid=ok pwd=ok sid=ok key=ok r=set");
+    // Another account's values, a wrong digest, nothing at all.
+    EXPECT_EQ(app_title(http, "user=demo2&uid=1001&pwd=" + digest + "&sid=" + c->get_session_id()),
+              "cert user=demo2 uid=wrong pwd=wrong sid=wrong key=none r=none");
+    EXPECT_EQ(app_title(http, "user=demo&uid=1001&pwd=00&sid=x&key=y"),
+              "cert user=demo uid=ok pwd=wrong sid=wrong key=wrong r=none");
+    EXPECT_EQ(app_title(http, ""), "cert user=none uid=none pwd=none sid=none key=none r=none");
+    // The secrets are confirmed, never shown back.
+    auto page = http.Get(("/apps/cert.aspx?" + all).c_str());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->body.find(digest), std::string::npos);
+    EXPECT_EQ(page->body.find(c->get_client_key()), std::string::npos);
+}
+
+TEST(WebBackendPartner, ThePartnerServerRunsOnItsOwnPort) {
+    ServerOptions options;
+    options.sotp_port = 0;
+    options.probe_port = 0;
+    options.http_port = 0;
+    options.partner_port = 0;
+    options.history = 0;
+    DevServer server(options);
+    server.start();
+    ASSERT_NE(server.partner_port(), 0);
+    ASSERT_NE(server.partner_port(), server.http_port());
+    httplib::Client partner("127.0.0.1", server.partner_port());
+    {
+        TestClient c(server.sotp_port(), "yangzhou");
+        auto r = partner.Get(
+            ("/login.aspx?useraccount=yangzhou&password=" + md5_hex_upper("demo123") + "&nav=7")
+                .c_str());
+        ASSERT_TRUE(r);
+        EXPECT_NE(r->body.find("<title>partner nav=7 user=yangzhou pwd=ok</title>"),
+                  std::string::npos);
+        r = partner.Get("/login.aspx?useraccount=yangzhou&password=ABC&nav=5");
+        ASSERT_TRUE(r);
+        EXPECT_NE(r->body.find("<title>partner nav=5 user=yangzhou pwd=wrong</title>"),
+                  std::string::npos);
+        // Only the login page is there.
+        EXPECT_EQ(partner.Get("/GetMyAppText.aspx")->status, 404);
+    }
+    server.stop();
+    // Without the option there is none.
+    options.partner_port.reset();
+    DevServer plain(options);
+    plain.start();
+    EXPECT_EQ(plain.partner_port(), 0);
+    plain.stop();
 }
 
 TEST_F(WebBackendTest, CrashReportsAreStoredUnderTheDataFolder) {

@@ -99,6 +99,7 @@ void MainFrame::build() {
     timers_->set_tick([this](int id) { on_timer(id); });
     declare_controls();
     declare_menu_items();
+    build_tabs();
     start_live_alerts();
     controls_.connect_buttons(root_, this);
     route_events();
@@ -184,6 +185,7 @@ void MainFrame::initialise() {
             for (const char* name : {"localmsgbtn", "localsendbtn"}) {
                 if (QWidget* b = control(QString::fromLatin1(name))) b->show();
             }
+            open_city_tabs();
         }
         if (QWidget* panel = control(QStringLiteral("searchpanle"))) {
             messages_.set_search_panel_visible(!panel->isHidden());

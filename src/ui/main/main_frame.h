@@ -9,6 +9,7 @@
 // main_frame_commands.cpp, the application events in main_frame_events.cpp.
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,8 @@ namespace kemo {
 
 class AppEvent;
 class AppEventDispatcher;
+class AppTabs;
+class CExternal;
 class CityTree;
 class CMessageElementUI;
 class CMessageListUI;
@@ -94,6 +97,25 @@ class MainFrame : public QWidget {
     // entry by `history_id`).
     void run_stored_search(const SearchValues& search, std::optional<int> history_id);
 
+    // Application tabs (main_frame_tabs.cpp).
+    // Opens an application: a new tab after the others (and its TabHistory_tbl row) when
+    // the layout has a tab strip, else the browser window. Empty texts open nothing.
+    void open_app_tab(QString title, QString url_template, bool closable, bool select);
+    // The position (1 or more) of the tab titled `title`, or -1.
+    int find_tab(const QString& title) const;
+    // Shows the tab at `position`; out of range does nothing.
+    void select_tab(int position);
+    // The fixed tabs of 扬州 accounts on the partner server.
+    void open_city_tabs();
+    // The tab strip; null in layouts without one.
+    AppTabs* app_tabs() const { return tabs_; }
+    // An application's address for this account: every placeholder filled, KEMO_RANDOM
+    // only for the browser window, the secrets only for the web back end and the
+    // partner server.
+    QUrl app_address(const QString& title, const QString& url_template, bool browser) const;
+    // The tab-history menu of "historylable".
+    std::unique_ptr<QMenu> make_tab_history_menu();
+
   protected:
     struct Alternate {};
     MainFrame(WindowContext& context, QWidget* parent, Alternate);
@@ -148,6 +170,12 @@ class MainFrame : public QWidget {
     // main_frame_web.cpp: the left web advertisement, or the full-size one first.
     void show_web_advertisement();
     void on_timer(int id);
+    // main_frame_tabs.cpp
+    void build_tabs();
+    void open_fixed_app(const QString& title);
+    void open_page_tab(const QUrl& url);
+    void tab_selection_changed(int position);
+    void open_tab_history_entry(int id);
     // main_frame_tools.cpp
     void start_desktop_program(const std::vector<std::string>& command, const QString& what,
                                const char* setting);
@@ -195,6 +223,8 @@ class MainFrame : public QWidget {
     std::function<std::uint32_t()> tick_;
     std::uint32_t last_quick_search_ = 0;
     LiveAlerts* alerts_ = nullptr;
+    AppTabs* tabs_ = nullptr;        // null without "TabCtrl" and "switch"
+    CExternal* external_ = nullptr;  // the script object of "WebAd"
 };
 
 }  // namespace kemo

@@ -97,8 +97,7 @@ void MainFrame::declare_controls() {
                  [this] { context_.navigator.open_favorites(this); });
     controls_.on(QStringLiteral("maxsearchbtn"), [this] { toggle_search_panel_size(); });
     declare_search_controls();
-    for (const char* name :
-         {"sendbtn", "historylable", "menuthcert", "menucarbarn", "menufleet", "menuline"}) {
+    for (const char* name : {"sendbtn"}) {
         controls_.unavailable(QString::fromLatin1(name), kComingLater);
     }
 }
@@ -158,6 +157,7 @@ void MainFrame::click(const QString& name) {
 
 std::unique_ptr<QMenu> MainFrame::make_menu(const QString& button) {
     if (is_search_menu(button)) return make_search_menu(button);
+    if (button == QLatin1String("historylable")) return make_tab_history_menu();
     // Owned by the caller alone: a menu that is shown becomes the window's child then.
     auto menu = std::make_unique<QMenu>();
     menu->setObjectName(button + QStringLiteral("_menu"));

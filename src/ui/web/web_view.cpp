@@ -1,8 +1,16 @@
 #include "ui/web/web_view.h"
 
+#include <QFile>
+#include <QMenu>
 #include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineHistory>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
+#include "ui/framework/web_link.h"
+#include "ui/web/web_downloads.h"
 #include "ui/web/web_page.h"
 #include "ui/web/web_profile.h"
 
@@ -49,6 +57,7 @@ void CWebView::showEvent(QShowEvent* event) {
 void CWebView::ensure_view() {
     if (view_ != nullptr) return;
     profile_ = WebProfile::current();
+    watch_downloads(profile_);
     view_ = new QWebEngineView(this);
     // The view's page is ours (owned by the view): it keeps pages on the web.
     page_ = new CWebPage(profile_, view_);
@@ -58,7 +67,83 @@ void CWebView::ensure_view() {
             [this](bool ok) { emit load_finished(ok, page_->title()); });
     connect(page_, &CWebPage::new_window_requested, this, &CWebView::new_window_requested);
     connect(page_, &CWebPage::navigation_refused, this, &CWebView::navigation_refused);
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* menu = make_context_menu().release();
+        menu->setParent(this, menu->windowFlags());
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(view_->mapToGlobal(at));
+    });
+    install_script_objects();
     layout()->addWidget(view_);
+}
+
+std::unique_ptr<QMenu> CWebView::make_context_menu() {
+    auto menu = std::make_unique<QMenu>();
+    menu->setObjectName(QStringLiteral("web_menu"));
+    QWebEngineHistory* history = page_ != nullptr ? page_->history() : nullptr;
+    QAction* back = menu->addAction(QStringLiteral("后退"));
+    back->setObjectName(QStringLiteral("web_back"));
+    back->setEnabled(history != nullptr && history->canGoBack());
+    connect(back, &QAction::triggered, this, [this] {
+        if (page_ != nullptr) page_->triggerAction(QWebEnginePage::Back);
+    });
+    QAction* forward = menu->addAction(QStringLiteral("前进"));
+    forward->setObjectName(QStringLiteral("web_forward"));
+    forward->setEnabled(history != nullptr && history->canGoForward());
+    connect(forward, &QAction::triggered, this, [this] {
+        if (page_ != nullptr) page_->triggerAction(QWebEnginePage::Forward);
+    });
+    QAction* reload = menu->addAction(QStringLiteral("刷新"));
+    reload->setObjectName(QStringLiteral("web_reload"));
+    reload->setEnabled(page_ != nullptr);
+    connect(reload, &QAction::triggered, this, [this] {
+        if (page_ != nullptr) page_->triggerAction(QWebEnginePage::Reload);
+    });
+    menu->addSeparator();
+    QAction* outside = menu->addAction(QStringLiteral("在浏览器中打开"));
+    outside->setObjectName(QStringLiteral("web_open_in_browser"));
+    // Only web addresses go to the desktop's browser (open_web_link refuses the rest).
+    const QUrl shown = url();
+    outside->setEnabled(CWebPage::is_web_address(shown));
+    connect(outside, &QAction::triggered, this,
+            [shown] { open_web_link(shown.toString(QUrl::FullyEncoded)); });
+    return menu;
+}
+
+void CWebView::set_script_object(const QString& name, QObject* object) {
+    script_name_ = name;
+    script_object_ = object;
+    if (page_ != nullptr) install_script_objects();
+}
+
+void CWebView::install_script_objects() {
+    if (page_ == nullptr || script_object_ == nullptr || page_->webChannel() != nullptr) return;
+    auto* channel = new QWebChannel(page_);
+    channel->registerObject(script_name_, script_object_);
+    page_->setWebChannel(channel);
+    QFile library(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (!library.open(QIODevice::ReadOnly)) return;
+    // The page finds the object as window.kemo (and on window.external, as pages of the
+    // service expect) once "kemoready" has fired.
+    const QString bootstrap =
+        QStringLiteral(
+            "\n(function(){if(typeof qt==='undefined'||!qt.webChannelTransport)return;"
+            "new QWebChannel(qt.webChannelTransport,function(channel){"
+            "var o=channel.objects['%1'];"
+            "window.kemo={setWebHeight:function(h){o.setWebHeight(h);},"
+            "getAccount:function(){return '';}};"
+            "try{window.external.setWebHeight=window.kemo.setWebHeight;"
+            "window.external.getAccount=window.kemo.getAccount;}catch(e){}"
+            "document.dispatchEvent(new Event('kemoready'));});})();")
+            .arg(script_name_);
+    QWebEngineScript script;
+    script.setName(QStringLiteral("kemo_script_object"));
+    script.setSourceCode(QString::fromUtf8(library.readAll()) + bootstrap);
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    page_->scripts().insert(script);
 }
 
 void CWebView::navigate(const QUrl& url) {

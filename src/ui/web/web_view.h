@@ -4,12 +4,16 @@
 // engine's own view is made when the first page is loaded, so a window whose view never
 // shows a page does not start the engine. Every view uses the profile of WebProfile.
 // Only web addresses (http, https) are shown; links that want a new window are
-// reported with new_window_requested.
+// reported with new_window_requested. Its context menu goes back, forward, reloads and
+// hands the page to the desktop's browser; downloads are saved where the user chooses
+// (web_downloads.h).
 
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
+#include <memory>
 
+class QMenu;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -42,6 +46,13 @@ class CWebView : public QWidget {
     // The engine's view; null until the first page is loaded.
     QWebEngineView* engine_view() const { return view_; }
 
+    // The context menu as it would show now: "后退", "前进", "刷新", "在浏览器中打开"
+    // (items named web_back, web_forward, web_reload, web_open_in_browser).
+    std::unique_ptr<QMenu> make_context_menu();
+    // Makes `object` reachable from the view's pages as the WebChannel object `name`
+    // (window.kemo for "external", see web_external.h); set before the first load.
+    void set_script_object(const QString& name, QObject* object);
+
   signals:
     // A load ended: `ok` when the page arrived, with its title.
     void load_finished(bool ok, const QString& title);
@@ -56,12 +67,15 @@ class CWebView : public QWidget {
   private:
     void ensure_view();
     void navigate(const QUrl& url);
+    void install_script_objects();
 
     QWebEngineProfile* profile_ = nullptr;
     QWebEngineView* view_ = nullptr;
     CWebPage* page_ = nullptr;
     QUrl home_page_;
     bool home_pending_ = false;  // the home page waits for the view to be shown
+    QString script_name_;
+    QPointer<QObject> script_object_;
 };
 
 }  // namespace kemo

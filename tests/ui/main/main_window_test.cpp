@@ -608,7 +608,12 @@ class MainWindowTest : public WindowTestBase {
         for (QAbstractButton* button : frame->findChildren<QAbstractButton*>()) {
             const QString name = button->objectName();
             if (name.isEmpty() || name.startsWith(QLatin1String("qt_"))) continue;
-            if (button->parent() != nullptr && button->parent()->inherits("QTabBar")) continue;
+            // The tab strip's own buttons: its scroll arrows, and the option and close
+            // button of every application tab (app_tabs_test checks those).
+            bool in_tab_bar = false;
+            for (QObject* up = button->parent(); up != nullptr && !in_tab_bar; up = up->parent())
+                in_tab_bar = up->inherits("QTabBar");
+            if (in_tab_bar) continue;
             const bool acts = frame->controls().has(name);
             const bool says_why = !button->isEnabled() && !button->toolTip().isEmpty();
             QVERIFY2(acts || says_why, qPrintable(name + " does nothing"));

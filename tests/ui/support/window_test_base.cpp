@@ -95,12 +95,14 @@ int WindowTestBase::admin(const char* path, const httplib::Params& params) {
 std::uint16_t WindowTestBase::sotp_port() const { return server_->sotp_port(); }
 std::uint16_t WindowTestBase::probe_port() const { return server_->probe_port(); }
 std::uint16_t WindowTestBase::http_port() const { return server_->http_port(); }
+std::uint16_t WindowTestBase::partner_port() const { return server_->partner_port(); }
 
 void WindowTestBase::initTestCase() {
     ServerOptions options;
     options.sotp_port = 0;
     options.probe_port = 0;
     options.http_port = 0;
+    options.partner_port = 0;
     options.history = 400;
     options.seed = 11;
     server_ = std::make_unique<DevServer>(options);

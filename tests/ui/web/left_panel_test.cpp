@@ -69,6 +69,36 @@ class LeftPanelTest : public WindowTestBase {
         delete frame;
     }
 
+    void the_back_ends_page_sizes_the_panel_through_its_script_object() {
+        Desk desk(sotp_port(), probe_port());
+        desk.deployment.web_side_port = http_port();
+        desk.deployment.web_left_panel = true;
+        QPointer<MainFrame> frame = log_in(desk, "demo");
+        QVERIFY(frame != nullptr);
+        CWebView* ad = view(frame, "WebAd");
+        QVERIFY(ad != nullptr);
+        QVERIFY(ad->maximumHeight() != 236);
+        // The page calls window.kemo.setWebHeight(236) once the object is there.
+        QVERIFY(wait_until([&] { return ad->title().endsWith(QStringLiteral("height-set")); },
+                           kLoadWait));
+        QVERIFY(wait_until([&] { return ad->maximumHeight() == 236; }, 10000));
+        QCOMPARE(ad->minimumHeight(), 236);
+        // The same page from another host ("localhost" is not the configured back end)
+        // asks in vain.
+        ad->setFixedHeight(100);
+        QVERIFY(ad->load_page(
+            QUrl(QStringLiteral("http://localhost:%1/advleft.aspx?city=x").arg(http_port()))));
+        QVERIFY(wait_until(
+            [&] {
+                return ad->url().host() == QLatin1String("localhost") &&
+                       ad->title().endsWith(QStringLiteral("height-set"));
+            },
+            kLoadWait));
+        QTest::qWait(1000);
+        QCOMPARE(ad->maximumHeight(), 100);
+        delete frame;
+    }
+
     void lianyungang_shows_the_full_size_advertisement_for_eight_seconds() {
         Desk desk(sotp_port(), probe_port());
         desk.deployment.web_side_port = http_port();

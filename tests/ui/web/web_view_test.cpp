@@ -12,19 +12,24 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QtTest>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "test_main.h"
+#include "ui/web/web_downloads.h"
 #include "ui/web/web_page.h"
 #include "ui/web/web_profile.h"
 
@@ -64,6 +69,10 @@ class PageServer {
                     q.get_param_value("to") +
                     "\" onclick=\"document.title='clicked'\">go</a></body></html>",
                 "text/html; charset=utf-8");
+        });
+        server_.Get("/file", [](const httplib::Request&, httplib::Response& r) {
+            r.set_header("Content-Disposition", "attachment; filename=\"waybill.txt\"");
+            r.set_content("运单 12345\n", "application/octet-stream");
         });
         server_.Get("/redirect", [](const httplib::Request& q, httplib::Response& r) {
             r.set_redirect(q.get_param_value("to"));
@@ -127,6 +136,17 @@ int closed_port() {
 QTemporaryDir& temporary_folder() {
     static QTemporaryDir folder;
     return folder;
+}
+
+// Runs the event loop until `done`, at most the load wait.
+bool wait_for(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > kLoadWait) return false;
+        QTest::qWait(20);
+    }
+    return true;
 }
 
 // Runs `script` in the view's page.
@@ -422,6 +442,93 @@ class WebViewTest : public QObject {
         QVERIFY(refused.wait(kLoadWait));
         QCOMPARE(refused.first().at(0).toUrl(), QUrl(QStringLiteral("kemo-test:open")));
         QCOMPARE(wanted.count(), 1);
+    }
+
+    void the_context_menu_goes_back_forward_and_to_the_browser() {
+        profile();
+        CWebView view;
+        view.resize(320, 400);
+        view.show();
+        QVERIFY(load(view, server_->url("/plain")));
+        auto action = [](QMenu& menu, const char* name) {
+            return menu.findChild<QAction*>(QString::fromLatin1(name));
+        };
+        {
+            auto menu = view.make_context_menu();
+            QStringList captions;
+            for (QAction* a : menu->actions()) {
+                if (!a->isSeparator()) captions << a->text();
+            }
+            QCOMPARE(captions,
+                     (QStringList{QStringLiteral("后退"), QStringLiteral("前进"),
+                                  QStringLiteral("刷新"), QStringLiteral("在浏览器中打开")}));
+            QVERIFY(!action(*menu, "web_back")->isEnabled());
+            QVERIFY(!action(*menu, "web_forward")->isEnabled());
+        }
+        QVERIFY(load(view, server_->url("/page?second")));
+        {
+            auto menu = view.make_context_menu();
+            QVERIFY(action(*menu, "web_back")->isEnabled());
+            QSignalSpy finished(&view, &CWebView::load_finished);
+            action(*menu, "web_back")->trigger();
+            QVERIFY(finished.wait(kLoadWait));
+            QCOMPARE(view.url(), server_->url("/plain"));
+        }
+        {
+            auto menu = view.make_context_menu();
+            QVERIFY(action(*menu, "web_forward")->isEnabled());
+            const int before = server_->hits("/plain");
+            QSignalSpy finished(&view, &CWebView::load_finished);
+            action(*menu, "web_reload")->trigger();
+            QVERIFY(finished.wait(kLoadWait));
+            QCOMPARE(server_->hits("/plain"), before + 1);
+            // The page shown goes to the desktop's browser.
+            DesktopRecorder desktop;
+            QDesktopServices::setUrlHandler(QStringLiteral("http"), &desktop, "open");
+            action(*menu, "web_open_in_browser")->trigger();
+            QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+            QCOMPARE(desktop.opened, (QList<QUrl>{server_->url("/plain")}));
+        }
+    }
+
+    void downloads_are_saved_where_the_user_chooses() {
+        profile();
+        CWebView view;
+        view.resize(320, 400);
+        view.show();
+        QVERIFY(load(view, server_->url("/plain")));
+        QStringList suggested;
+        QString answer = dir_.filePath("chosen/my-waybill.txt");
+        QDir().mkpath(dir_.filePath("chosen"));
+        set_save_path_chooser([&](QWidget*, const QString& proposal) {
+            suggested << proposal;
+            return answer;
+        });
+        QSignalSpy requested(view.profile(), &QWebEngineProfile::downloadRequested);
+        run_script(view,
+                   QStringLiteral("location.href='%1';").arg(server_->url("/file").toString()));
+        QVERIFY(requested.wait(kLoadWait));
+        QCOMPARE(suggested.size(), 1);
+        QVERIFY(suggested.first().endsWith(QStringLiteral("waybill.txt")));
+        QFile saved(answer);
+        QVERIFY(wait_for([&] { return saved.exists() && saved.size() > 0; }));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(saved.readAll()), QStringLiteral("运单 12345\n"));
+
+        // No choice: nothing is written.
+        answer.clear();
+        QCOMPARE(requested.count(), 1);
+        run_script(
+            view,
+            QStringLiteral("location.href='%1';").arg(server_->url("/file?again").toString()));
+        QVERIFY(requested.wait(kLoadWait));
+        QCOMPARE(suggested.size(), 2);
+        auto* download = requested.last().at(0).value<QWebEngineDownloadRequest*>();
+        QVERIFY(download != nullptr);
+        QCOMPARE(download->state(), QWebEngineDownloadRequest::DownloadCancelled);
+        set_save_path_chooser({});
+        QCOMPARE(QDir(dir_.filePath("chosen")).entryList(QDir::Files),
+                 QStringList{"my-waybill.txt"});
     }
 
     // The program's order at exit: the windows go, with their views and pages, then the
