@@ -82,6 +82,11 @@ class Navigator {
     // The city picker titled "高级搜索城市选择"; `done` gets its result when it closes.
     QWidget* open_city_picker(QWidget* owner, std::function<void(const QString&)> done);
 
+    // Skins (navigator_skins.cpp).
+    // "更换皮肤", modal for the main window: the installed skins with `current` marked;
+    // `chosen` gets the number clicked.
+    QWidget* open_skin_picker(QWidget* main_window, int current, std::function<void(int)> chosen);
+
     // The window of `kind` opened from `owner`, while it is open.
     QWidget* open_window(const QString& kind, const QWidget* owner) const;
 

@@ -38,6 +38,7 @@ class CMessageElementUI;
 class CMessageListUI;
 class ListFeed;
 class SideContent;
+class SkinFollower;
 class WindowTimers;
 class LiveAlerts;
 class LoginDialog;
@@ -93,6 +94,20 @@ class MainFrame : public QWidget {
     // message), the header refreshed, and made the newest history entry (a history
     // entry by `history_id`).
     void run_stored_search(const SearchValues& search, std::optional<int> history_id);
+
+    // Skins (main_frame_skin.cpp).
+    static constexpr int kSkinFadeTimer = 201;  // background cross-fade step, 50 ms
+    static constexpr int kSkinTipTimer = 203;   // hides the skin's tip after 15 s
+    // Applies skin package `number` (0: the built-in skin) to this window and tells every
+    // open window; false, with nothing changed, when it is the current skin or cannot be
+    // read.
+    bool apply_skin(int number);
+    // The skin picker's choice: kept for the next start and applied at once.
+    void choose_skin(int number);
+    int skin_number() const { return skin_number_; }  // -1: none applied
+    int skin_fade() const { return skin_fade_; }
+    const QString& background_image() const { return background_image_; }
+    SkinFollower& skin_follower() const { return *skin_follower_; }
 
   protected:
     struct Alternate {};
@@ -159,8 +174,9 @@ class MainFrame : public QWidget {
     void relogin_result(int code);
     void open_relogin_window();
     void forced_offline(const QString& text);
-    // Initialisation step 1: the skin picture behind the whole window.
-    void apply_background(const QString& picture);
+    // main_frame_skin.cpp: the background, and the skin kept from the last run.
+    void start_skins();
+    void skin_timer(int id);
     void set_label(const QString& name, const QString& markup, bool fixed_width = true);
     void fill_provinces();
     void fill_cities(const QString& province);
@@ -193,6 +209,12 @@ class MainFrame : public QWidget {
     std::function<std::uint32_t()> tick_;
     std::uint32_t last_quick_search_ = 0;
     LiveAlerts* alerts_ = nullptr;
+    SkinFollower* skin_follower_ = nullptr;
+    int skin_number_ = -1;
+    int skin_fade_ = 255;
+    QString background_image_ = QStringLiteral("bg0.png");
+    QString next_background_;
+    std::uint32_t skin_colour_ = 0;
 };
 
 }  // namespace kemo
