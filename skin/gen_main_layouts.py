@@ -89,6 +89,15 @@ def label(name, text="", visible=True, color=None):
 
 
 WHITE = (255, 255, 255)
+INK = (0x1d, 0x35, 0x57)  # text on the light faces
+
+
+def spacing_item(name, height):
+    # A fixed vertical gap.
+    return (f'<spacer name="{name}"><property name="orientation"><enum>Qt::Vertical</enum>'
+            '</property><property name="sizeType"><enum>QSizePolicy::Fixed</enum></property>'
+            f'<property name="sizeHint" stdset="0"><size><width>0</width><height>{height}'
+            '</height></size></property></spacer>')
 
 
 def spacer(name):
@@ -106,7 +115,9 @@ def message_list(name, said, visible=True):
 def title_bar(full=True):
     # The coloured band at the top: the skin picture shows through it, white text on it.
     # The alternate layout's title bar has only the window buttons.
-    account = [label("skinlink", visible=False, color=WHITE),
+    account = [widget("CRichLabel", "skinlink", props=[
+                   ("text", "string", ""), ("visible", "bool", "false"), ("textColor", "color", WHITE),
+                   ("linkColor", "color", WHITE), ("linkHoverColor", "color", (0xff, 0xe0, 0x8a))]),
                button("skinbtn", "皮肤", tip="更换皮肤"),
                label("txtusername", color=WHITE), button("usermenu", "帐号"),
                button("menubtn", "菜单")] if full else []
@@ -127,8 +138,8 @@ def skin_tip():
     # The skin's description, shown briefly below the skin button (placed by the window,
     # outside the layouts).
     return widget("CRichLabel", "texturetip", props=[
-        ("text", "string", ""), ("visible", "bool", "false"), ("wordBreak", "bool", "true"),
-        ("maximumSize", "size", (260, 16777215))])
+        ("text", "string", ""), ("visible", "bool", "false"),
+        ("alignment", "set", "Qt::AlignCenter")])
 
 
 def text_strip(name, said):
@@ -283,7 +294,7 @@ def check_label(name, text):
     # box drawn behind it.
     return widget("CRichLabel", name, props=[
         ("text", "string", "{l}{x 21}" + text + "{/l}"),
-        ("textColor", "color", WHITE),
+        ("textColor", "color", INK),
         ("cursor", "cursor", "PointingHandCursor"),
         ("styleSheet", "string", f"QWidget#{name} {{ background: url(:/skin/checkbox_box.png) "
                                  "no-repeat left center; }"),
@@ -298,19 +309,22 @@ def line_edit(name, password=False, said=None):
 
 
 def edit_label(name, text, edit):
-    # The label beside an edit names it for screen readers (its buddy); white on the
-    # window's blue.
+    # The label beside an edit names it for screen readers (its buddy); dark on the
+    # window's light body.
     return widget("QLabel", name, props=[("text", "string", text), ("buddy", "cstring", edit),
-                                         ("styleSheet", "string", "color: white;")])
+                                         ("styleSheet", "string", "color: #1d3557;")])
 def login_button():
     # A mark-up label drawn as the window's one prominent button.
     return widget("CRichLabel", "loginbtn", props=[
         ("text", "string", "{f 微软雅黑 14}{c #FFFFFF}登  录{/c}{/f}"),
-        ("minimumSize", "size", (0, 34)),
+        ("minimumSize", "size", (0, 36)),
+        ("alignment", "set", "Qt::AlignCenter"),
         ("cursor", "cursor", "PointingHandCursor"),
         ("styleSheet", "string",
-         "QWidget#loginbtn { background: #f29130; border: 1px solid #c96d12; "
-         "border-radius: 4px; padding-left: 8px; } "
+         "QWidget#loginbtn { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+         "stop:0 #f7a24a, stop:1 #ee8420); border: 1px solid #c96d12; border-radius: 4px; } "
+         "QWidget#loginbtn:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+         "stop:0 #f9b264, stop:1 #f29130); } "
          "QWidget#loginbtn:disabled { background: #c8b8a6; border-color: #a89886; }"),
     ])
 
@@ -326,16 +340,22 @@ def login_dialog():
     agreement = layout("QHBoxLayout", "agreementlayout", [
         check_label("agreementchk", "已阅读并同意"), button("agreementbtn", "《用户协议》"),
         spacer("agreementspacer"), button("showipbtn", "设置")], spacing=4)
-    top = layout("QHBoxLayout", "toplayout", [
+    # The blue band across the top: the window's caption and its close button.
+    band = widget("QWidget", "loginband", layout("QHBoxLayout", "toplayout", [
         widget("QLabel", "LoginLogo", props=[("text", "string", ""), spoken("登录图片")]),
+        label("logintitle", "{f 微软雅黑 14}{c #FFFFFF}货运信息交换{/c}{/f}"),
         spacer("topspacer"),
-        button("closebtn", "关闭")])
+        button("closebtn", "关闭")], margins=(14, 6, 10, 6), spacing=8),
+        props=[*fixed_height(48), ("styleSheet", "string",
+               "QWidget#loginband { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+               "stop:0 #1a4f9c, stop:1 #2f78d6); border-bottom: 2px solid #f29130; }")])
     form = layout("QVBoxLayout", "formlayout", [
-        top, edit_label("userlabel", "帐号", "useredit"), line_edit("useredit"),
+        edit_label("userlabel", "帐号", "useredit"), line_edit("useredit"),
         edit_label("pwdlabel", "密码", "pwdedit"),
         line_edit("pwdedit", password=True), checks, agreement, ip_panel,
-        login_button()], margins=16, spacing=6)
-    return document("LoginDialog", form, title="登录")
+        login_button()], margins=(18, 12, 18, 18), spacing=6)
+    root = layout("QVBoxLayout", "loginlayout", [band, form], stretch="0,1")
+    return document("LoginDialog", root, title="登录")
 
 
 def agreement_dialog():

@@ -124,7 +124,8 @@ void night(QPainter& p, QRectF r) {
     p.fillRect(r, g);
     // Fine diagonal lines and small stars from a fixed sequence.
     p.setPen(QPen(QColor(255, 255, 255, 14), 2));
-    for (int x = -kHeight; x < kWidth; x += 36) p.drawLine(QPointF(x, 0), QPointF(x + kHeight, kHeight));
+    for (int x = -kHeight; x < kWidth; x += 36)
+        p.drawLine(QPointF(x, 0), QPointF(x + kHeight, kHeight));
     p.setPen(Qt::NoPen);
     unsigned state = 20160101u;
     for (int i = 0; i < 180; ++i) {
@@ -184,10 +185,9 @@ bool write_package(const QString& path, const Skin& skin) {
     zip_t* archive = zip_open(path.toLocal8Bit().constData(), ZIP_CREATE | ZIP_EXCL, &error);
     if (archive == nullptr) return false;
     // The picture is compressed already: stored as it is.
-    const bool ok =
-        add(archive, "skin.config", config.data(), config.size(), ZIP_CM_DEFLATE) &&
-        add(archive, "background.png", picture.constData(), std::size_t(picture.size()),
-            ZIP_CM_STORE);
+    const bool ok = add(archive, "skin.config", config.data(), config.size(), ZIP_CM_DEFLATE) &&
+                    add(archive, "background.png", picture.constData(), std::size_t(picture.size()),
+                        ZIP_CM_STORE);
     if (!ok) {
         zip_discard(archive);
         return false;

@@ -39,6 +39,7 @@ class CMessageListUI;
 class ListFeed;
 class SideContent;
 class SkinFollower;
+struct SkinConfig;
 class WindowTimers;
 class LiveAlerts;
 class LoginDialog;
@@ -176,6 +177,7 @@ class MainFrame : public QWidget {
     void forced_offline(const QString& text);
     // main_frame_skin.cpp: the background, and the skin kept from the last run.
     void start_skins();
+    void apply_skin_look(const SkinConfig& config);
     void skin_timer(int id);
     void set_label(const QString& name, const QString& markup, bool fixed_width = true);
     void fill_provinces();
@@ -214,7 +216,6 @@ class MainFrame : public QWidget {
     int skin_fade_ = 255;
     QString background_image_ = QStringLiteral("bg0.png");
     QString next_background_;
-    std::uint32_t skin_colour_ = 0;
 };
 
 }  // namespace kemo

@@ -45,12 +45,23 @@ void set_panel_alpha(QWidget* panel, int alpha, QRgb rgb_source, bool keep_rgb) 
 
 }  // namespace
 
+void MainFrame::apply_skin_look(const SkinConfig& config) {
+    set_panel_alpha(control(QStringLiteral("leftpanel")), config.leftalpha, config.color, false);
+    set_panel_alpha(control(profile_.settings_panel), config.rightalpha, 0, true);
+    if (isWindow()) setWindowOpacity(config.mainalpha / 255.0);
+    if (QWidget* bg = control(QStringLiteral("bg"))) {
+        SkinBackground::attach(bg)->set_colour(config.color);
+    }
+}
+
 void MainFrame::start_skins() {
     if (QWidget* bg = control(QStringLiteral("bg"))) {
         SkinBackground* background = SkinBackground::attach(bg);
         background->set_picture(background_image_);
         background->set_opacity(255);
     }
+    // The panels of the built-in skin until a package is applied.
+    apply_skin_look(built_in_skin().config);
     int stored = 0;
     try {
         stored = SkinChoice(context_.db).stored().value_or(0);
@@ -62,9 +73,9 @@ void MainFrame::start_skins() {
 
 bool MainFrame::apply_skin(int number) {
     if (number == skin_number_ || number < 0) return false;
-    std::optional<LoadedSkin> loaded =
-        number == 0 ? std::optional<LoadedSkin>(built_in_skin())
-                    : load_skin(skin_folder(context_.data_folder), number);
+    std::optional<LoadedSkin> loaded = number == 0
+                                           ? std::optional<LoadedSkin>(built_in_skin())
+                                           : load_skin(skin_folder(context_.data_folder), number);
     if (!loaded) return false;  // the current skin stays
     const SkinConfig& config = loaded->config;
     skin_number_ = number;
@@ -75,13 +86,7 @@ bool MainFrame::apply_skin(int number) {
                                                      QString::fromStdString(config.text)));
         link->setVisible(!config.text.empty());
     }
-    skin_colour_ = config.color;
-    set_panel_alpha(control(QStringLiteral("leftpanel")), config.leftalpha, config.color, false);
-    set_panel_alpha(control(profile_.settings_panel), config.rightalpha, 0, true);
-    if (isWindow()) setWindowOpacity(config.mainalpha / 255.0);
-    if (QWidget* bg = control(QStringLiteral("bg"))) {
-        SkinBackground::attach(bg)->set_colour(config.color);
-    }
+    apply_skin_look(config);
     next_background_ = loaded->picture;
     context_.skin = SkinValues{number, config.color, loaded->picture};
     skin_follower_->notify(context_.skin);
@@ -97,6 +102,7 @@ bool MainFrame::apply_skin(int number) {
     if (!desc.isEmpty() && tip != nullptr) {
         if (button != nullptr && tip->parentWidget() != nullptr) {
             tip->adjustSize();
+            tip->resize(tip->size() + QSize(18, 10));  // room around the text
             const QPoint below =
                 button->mapTo(tip->parentWidget(), QPoint(button->width(), button->height() + 10));
             tip->move(below.x() - tip->width(), below.y());

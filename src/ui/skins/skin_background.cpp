@@ -62,8 +62,8 @@ void SkinBackground::paint() {
             // Scaled once per size and picture: a large picture is not scaled at every paint.
             if (scaled_.isNull() || scaled_.size() != area.size() ||
                 scaled_key_ != source.cacheKey()) {
-                scaled_ = source.scaled(area.size(), Qt::IgnoreAspectRatio,
-                                        Qt::SmoothTransformation);
+                scaled_ =
+                    source.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
                 scaled_key_ = source.cacheKey();
             }
             painter.setOpacity(opacity_ / 255.0);
