@@ -178,7 +178,7 @@ def left_panel(tree_name, extra=()):
         widget("CWebView", "WebFullAd", props=[("visible", "bool", "false"), spoken("广告")]),
         button("leftAdBtn", "广告"),
     ], margins=4, spacing=4, stretch=("2,1,0,0" if tree_name else "1,0,0")),
-        props=[("minimumSize", "size", (230, 0)), ("maximumSize", "size", (280, 16777215))])
+        props=[("minimumSize", "size", (170, 0)), ("maximumSize", "size", (280, 16777215))])
 
 
 def master_header(city_label, counter_label, yz):
@@ -195,7 +195,7 @@ def master_header(city_label, counter_label, yz):
         button("encryptbtn", "加密"), button("sendbtn", "发布"), button("searchbtn", "搜索"),
         button("mysearchbtn", "我的搜索"), button("favoritesbtn", "收藏夹"),
         button("mysendbtn", "我的发布"), button("mgrbtn", "管理"),
-    ], margins=(8, 4, 8, 4), spacing=4))
+    ], margins=(8, 4, 8, 4), spacing=3))
 
 
 def search_panel():
