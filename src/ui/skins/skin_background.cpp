@@ -60,10 +60,12 @@ void SkinBackground::paint() {
         const QPixmap source = skin_picture(picture_);
         if (!source.isNull()) {
             // Scaled once per size and picture: a large picture is not scaled at every paint.
+            // Under a veil the picture is a faint tint, and the fast scaling does.
             if (scaled_.isNull() || scaled_.size() != area.size() ||
                 scaled_key_ != source.cacheKey()) {
                 scaled_ =
-                    source.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                    source.scaled(area.size(), Qt::IgnoreAspectRatio,
+                                  veil_ > 0 ? Qt::FastTransformation : Qt::SmoothTransformation);
                 scaled_key_ = source.cacheKey();
             }
             painter.setOpacity(opacity_ / 255.0);
