@@ -117,6 +117,7 @@ class MainFrame : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     MainFrame(WindowContext& context, QWidget* parent, MainFrameProfile profile);
@@ -178,6 +179,7 @@ class MainFrame : public QWidget {
     // main_frame_skin.cpp: the background, and the skin kept from the last run.
     void start_skins();
     void apply_skin_look(const SkinConfig& config);
+    void place_skin_tip();
     void skin_timer(int id);
     void set_label(const QString& name, const QString& markup, bool fixed_width = true);
     void fill_provinces();

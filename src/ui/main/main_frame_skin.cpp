@@ -1,6 +1,7 @@
 // The main window's skins: applying a skin package (picture, panel transparencies,
 // colour, link and tip), the cross-fade of the background (timer 201), the tip's time
 // (timer 203), the skin picker and the skin kept between runs.
+#include <QLayout>
 #include <QPalette>
 #include <algorithm>
 #include <optional>
@@ -97,22 +98,36 @@ bool MainFrame::apply_skin(int number) {
         tip_text->setText(desc);
     }
     QWidget* tip = control(QStringLiteral("texturetip"));
-    QWidget* button = control(QStringLiteral("skinbtn"));
     if (auto* tip_label = qobject_cast<CRichLabel*>(tip)) tip_label->setText(desc);
     if (!desc.isEmpty() && tip != nullptr) {
-        if (button != nullptr && tip->parentWidget() != nullptr) {
-            tip->adjustSize();
-            tip->resize(tip->size() + QSize(18, 10));  // room around the text
-            const QPoint below =
-                button->mapTo(tip->parentWidget(), QPoint(button->width(), button->height() + 10));
-            tip->move(below.x() - tip->width(), below.y());
-        }
         tip->setAttribute(Qt::WA_StyledBackground);  // the tip's face from the style sheet
         tip->show();
-        tip->raise();
+        place_skin_tip();
         timers_->start(kSkinTipTimer, kTipMs);
     }
     return true;
+}
+
+void MainFrame::place_skin_tip() {
+    QWidget* tip = control(QStringLiteral("texturetip"));
+    QWidget* button = control(QStringLiteral("skinbtn"));
+    if (tip == nullptr || tip->isHidden() || button == nullptr || tip->parentWidget() == nullptr)
+        return;
+    // The skin link beside the button may just have appeared: its row is laid out first.
+    if (QWidget* row = button->parentWidget(); row != nullptr && row->layout() != nullptr)
+        row->layout()->activate();
+    // 10 pixels below the skin button, right-aligned with it.
+    tip->adjustSize();
+    tip->resize(tip->size() + QSize(18, 10));  // room around the text
+    const QPoint below =
+        button->mapTo(tip->parentWidget(), QPoint(button->width(), button->height() + 10));
+    tip->move(below.x() - tip->width(), below.y());
+    tip->raise();
+}
+
+void MainFrame::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place_skin_tip();  // the button moves with the window's width
 }
 
 void MainFrame::skin_timer(int id) {
