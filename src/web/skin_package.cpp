@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 
 namespace kemo {
@@ -39,7 +40,12 @@ std::optional<SkinConfig> parse_skin_config(std::string_view text) {
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return std::nullopt;
+    try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
+            return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;  // nested deeper than the stack limit
+    }
     if (!root.isObject()) return std::nullopt;
     SkinConfig config;
     if (!read_string(root, "image", config.image) || !read_string(root, "text", config.text) ||

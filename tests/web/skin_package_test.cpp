@@ -97,6 +97,9 @@ TEST(SkinConfig, Members) {
         {R"({"image":"a.png"} trailing)", false, 0, 0},
         {"", false, 0, 0},
     };
+    // Nesting past the reader's stack limit is refused, not thrown.
+    const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+    EXPECT_FALSE(parse_skin_config(R"({"image":"a.png","x":)" + deep + "}"));
     for (const Case& c : cases) {
         const auto config = parse_skin_config(c.text);
         ASSERT_EQ(config.has_value(), c.valid) << c.text;
