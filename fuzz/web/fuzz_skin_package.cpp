@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
-    if (const auto config = kemo::parse_skin_config(
-            std::string_view(reinterpret_cast<const char*>(data), size))) {
+    if (const auto config =
+            kemo::parse_skin_config(std::string_view(reinterpret_cast<const char*>(data), size))) {
         if (config->leftalpha < 0 || config->leftalpha > 255 || config->mainalpha < 0 ||
             config->mainalpha > 255 || config->rightalpha < 0 || config->rightalpha > 255)
             __builtin_trap();
