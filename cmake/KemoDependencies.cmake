@@ -4,6 +4,8 @@ find_package(PkgConfig REQUIRED)
 find_package(Iconv REQUIRED)
 pkg_check_modules(SQLCIPHER REQUIRED IMPORTED_TARGET sqlcipher)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+# Skin packages (ZIP archives) and the tool that writes the shipped ones.
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 # The arrival sound of the desktop program (the desktop sound theme, else a bundled WAV).
 pkg_check_modules(CANBERRA REQUIRED IMPORTED_TARGET libcanberra)
 find_package(CURL REQUIRED)

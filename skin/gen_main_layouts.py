@@ -89,6 +89,15 @@ def label(name, text="", visible=True, color=None):
 
 
 WHITE = (255, 255, 255)
+INK = (0x1d, 0x35, 0x57)  # text on the light faces
+
+
+def spacing_item(name, height):
+    # A fixed vertical gap.
+    return (f'<spacer name="{name}"><property name="orientation"><enum>Qt::Vertical</enum>'
+            '</property><property name="sizeType"><enum>QSizePolicy::Fixed</enum></property>'
+            f'<property name="sizeHint" stdset="0"><size><width>0</width><height>{height}'
+            '</height></size></property></spacer>')
 
 
 def spacer(name):
@@ -104,15 +113,33 @@ def message_list(name, said, visible=True):
 
 
 def title_bar(full=True):
+    # The coloured band at the top: the skin picture shows through it, white text on it.
     # The alternate layout's title bar has only the window buttons.
-    account = [label("txtusername", color=WHITE), button("usermenu", "帐号"),
+    account = [widget("CRichLabel", "skinlink", props=[
+                   ("text", "string", ""), ("visible", "bool", "false"), ("textColor", "color", WHITE),
+                   ("linkColor", "color", WHITE), ("linkHoverColor", "color", (0xff, 0xe0, 0x8a))]),
+               button("skinbtn", "皮肤", tip="更换皮肤"),
+               label("txtusername", color=WHITE), button("usermenu", "帐号"),
                button("menubtn", "菜单")] if full else []
     return widget("QWidget", "titlebar", layout("QHBoxLayout", "titlelayout", [
-        widget("QLabel", "logo", props=[("text", "string", ""), spoken("Tarvo")]),
+        widget("QLabel", "logo", props=[("text", "string", ""), spoken("Tarvo"),
+                                        *fixed_size(24, 24)]),
         label("title_text"), label("MainTitle"), spacer("titlespacer"), *account,
         button("minbtn", "最小化"), button("maxbtn", "最大化"),
         button("restorebtn", "还原", visible=False), button("closebtn", "关闭"),
-    ], margins=4, spacing=4))
+    ], margins=(10, 6, 8, 6), spacing=6), props=fixed_height(42))
+
+
+def fixed_size(w, h):
+    return [("minimumSize", "size", (w, h)), ("maximumSize", "size", (w, h))]
+
+
+def skin_tip():
+    # The skin's description, shown briefly below the skin button (placed by the window,
+    # outside the layouts).
+    return widget("CRichLabel", "texturetip", props=[
+        ("text", "string", ""), ("visible", "bool", "false"),
+        ("alignment", "set", "Qt::AlignCenter")])
 
 
 def text_strip(name, said):
@@ -137,7 +164,7 @@ def menu_row():
         button("menuthcert", "三证查询"), button("menucarbarn", "网上车库"),
         button("menufleet", "我的车队"), button("menuline", "专线查询"),
         button("historylable", "历史记录"),
-    ], margins=2, spacing=4))
+    ], margins=(8, 2, 8, 4), spacing=4), props=fixed_height(34))
 
 
 def left_panel(tree_name, extra=()):
@@ -150,7 +177,8 @@ def left_panel(tree_name, extra=()):
         widget("CWebView", "WebAd", props=[spoken("广告")]),
         widget("CWebView", "WebFullAd", props=[("visible", "bool", "false"), spoken("广告")]),
         button("leftAdBtn", "广告"),
-    ], spacing=2, stretch=("2,1,0,0" if tree_name else "1,0,0")))
+    ], margins=4, spacing=4, stretch=("2,1,0,0" if tree_name else "1,0,0")),
+        props=[("minimumSize", "size", (170, 0)), ("maximumSize", "size", (280, 16777215))])
 
 
 def master_header(city_label, counter_label, yz):
@@ -167,7 +195,7 @@ def master_header(city_label, counter_label, yz):
         button("encryptbtn", "加密"), button("sendbtn", "发布"), button("searchbtn", "搜索"),
         button("mysearchbtn", "我的搜索"), button("favoritesbtn", "收藏夹"),
         button("mysendbtn", "我的发布"), button("mgrbtn", "管理"),
-    ], margins=2, spacing=4))
+    ], margins=(8, 4, 8, 4), spacing=3))
 
 
 def search_panel():
@@ -177,7 +205,7 @@ def search_panel():
         button("researchbtn", "重搜▼"), button("moresearchbtn", "更多"),
         button("oneSearchbtn", "一键搜索"),
         button("maxsearchbtn", "最大化"), button("closesearchbtn", "关闭"),
-    ], margins=2, spacing=4))
+    ], margins=(8, 4, 8, 4), spacing=4))
     return widget("QWidget", "searchpanle", layout("QVBoxLayout", "searchlayout", [
         header, message_list("Search", "搜索结果")], stretch="0,1"),
         props=[("visible", "bool", "false")])
@@ -187,7 +215,7 @@ def bottom(extra=(), strip=False):
     return [
         widget("QWidget", "downpanel", layout("QHBoxLayout", "downlayout", [
             label("txtdowninfo")]), props=[("visible", "bool", "false")]),
-        label("texturetip", visible=False),
+        label("tiptext"),
         *([text_strip("textadLayout", "底部公告")] if strip else []),
         *extra,
     ]
@@ -205,15 +233,15 @@ def tabs(body):
 def main_frame(yz=False):
     right = widget("QWidget", "rightpanel", layout("QVBoxLayout", "rightlayout", [
         master_header("txtcurcitynotify", "txtcurcitycounter", yz),
-        message_list("Master", "即时信息"), search_panel(), *bottom(strip=True)], spacing=2,
+        message_list("Master", "即时信息"), search_panel(), *bottom(strip=True)], spacing=4,
         stretch="0,3,2,0,0,0"))
     body = layout("QHBoxLayout", "bodylayout", [
         button("leftvisiblebtn", "<", tip="隐藏左边栏", width=18, said="隐藏左边栏"),
-        left_panel("gamelist"), right], spacing=2,
+        left_panel("gamelist"), right], margins=(4, 6, 6, 6), spacing=6,
         stretch="0,0,1")
     root_items = [title_bar(), menu_row(), tabs(body)]
     return document("MainFrame", layout("QVBoxLayout", "rootlayout", root_items,
-                                        stretch="0,0,1"))
+                                        stretch="0,0,1"), floating=[skin_tip()])
 
 
 def main_frame_hn():
@@ -246,10 +274,11 @@ def main_frame_hn():
                                           stretch="0,1"))
 
 
-def document(name, root_layout, title="Tarvo2016", size=None, bg_props=()):
+def document(name, root_layout, title="Tarvo2016", size=None, bg_props=(), floating=()):
     # "bg" carries the window's background (skin picture and colour); the re-login window
     # takes its picture and colour from it. `size`: the window's own size, when it has one.
-    bg = widget("QWidget", "bg", root_layout, props=bg_props)
+    # `floating`: controls on "bg" outside its layout, placed by the window.
+    bg = widget("QWidget", "bg", root_layout + "".join(floating), props=bg_props)
     props = [("windowTitle", "string", title)]
     if size:
         props.insert(0, ("geometry", "rect", size))
@@ -265,7 +294,7 @@ def check_label(name, text):
     # box drawn behind it.
     return widget("CRichLabel", name, props=[
         ("text", "string", "{l}{x 21}" + text + "{/l}"),
-        ("textColor", "color", WHITE),
+        ("textColor", "color", INK),
         ("cursor", "cursor", "PointingHandCursor"),
         ("styleSheet", "string", f"QWidget#{name} {{ background: url(:/skin/checkbox_box.png) "
                                  "no-repeat left center; }"),
@@ -280,19 +309,22 @@ def line_edit(name, password=False, said=None):
 
 
 def edit_label(name, text, edit):
-    # The label beside an edit names it for screen readers (its buddy); white on the
-    # window's blue.
+    # The label beside an edit names it for screen readers (its buddy); dark on the
+    # window's light body.
     return widget("QLabel", name, props=[("text", "string", text), ("buddy", "cstring", edit),
-                                         ("styleSheet", "string", "color: white;")])
+                                         ("styleSheet", "string", "color: #1d3557;")])
 def login_button():
     # A mark-up label drawn as the window's one prominent button.
     return widget("CRichLabel", "loginbtn", props=[
         ("text", "string", "{f 微软雅黑 14}{c #FFFFFF}登  录{/c}{/f}"),
-        ("minimumSize", "size", (0, 34)),
+        ("minimumSize", "size", (0, 36)),
+        ("alignment", "set", "Qt::AlignCenter"),
         ("cursor", "cursor", "PointingHandCursor"),
         ("styleSheet", "string",
-         "QWidget#loginbtn { background: #f29130; border: 1px solid #c96d12; "
-         "border-radius: 4px; padding-left: 8px; } "
+         "QWidget#loginbtn { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+         "stop:0 #f7a24a, stop:1 #ee8420); border: 1px solid #c96d12; border-radius: 4px; } "
+         "QWidget#loginbtn:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+         "stop:0 #f9b264, stop:1 #f29130); } "
          "QWidget#loginbtn:disabled { background: #c8b8a6; border-color: #a89886; }"),
     ])
 
@@ -308,16 +340,22 @@ def login_dialog():
     agreement = layout("QHBoxLayout", "agreementlayout", [
         check_label("agreementchk", "已阅读并同意"), button("agreementbtn", "《用户协议》"),
         spacer("agreementspacer"), button("showipbtn", "设置")], spacing=4)
-    top = layout("QHBoxLayout", "toplayout", [
+    # The blue band across the top: the window's caption and its close button.
+    band = widget("QWidget", "loginband", layout("QHBoxLayout", "toplayout", [
         widget("QLabel", "LoginLogo", props=[("text", "string", ""), spoken("登录图片")]),
+        label("logintitle", "{f 微软雅黑 14}{c #FFFFFF}货运信息交换{/c}{/f}"),
         spacer("topspacer"),
-        button("closebtn", "关闭")])
+        button("closebtn", "关闭")], margins=(14, 6, 10, 6), spacing=8),
+        props=[*fixed_height(48), ("styleSheet", "string",
+               "QWidget#loginband { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+               "stop:0 #1a4f9c, stop:1 #2f78d6); border-bottom: 2px solid #f29130; }")])
     form = layout("QVBoxLayout", "formlayout", [
-        top, edit_label("userlabel", "帐号", "useredit"), line_edit("useredit"),
+        edit_label("userlabel", "帐号", "useredit"), line_edit("useredit"),
         edit_label("pwdlabel", "密码", "pwdedit"),
         line_edit("pwdedit", password=True), checks, agreement, ip_panel,
-        login_button()], margins=16, spacing=6)
-    return document("LoginDialog", form, title="登录")
+        login_button()], margins=(18, 12, 18, 18), spacing=6)
+    root = layout("QVBoxLayout", "loginlayout", [band, form], stretch="0,1")
+    return document("LoginDialog", root, title="登录")
 
 
 def agreement_dialog():
@@ -393,6 +431,17 @@ def popup_dialog():
                     bg_props=[("styleSheet", "string", POPUP_STYLE)])
 
 
+def skin_picker_dialog():
+    # The previews are added by the window, one button per installed skin.
+    body = layout("QVBoxLayout", "pickerlayout", [
+        label("txtpicker", "{f 微软雅黑 13}点击一款皮肤即可更换，选择会保存到下次启动。{/f}"),
+        widget("QWidget", "skinlist", props=[spoken("皮肤")]),
+        layout("QHBoxLayout", "pickerbuttonlayout", [spacer("pickerbuttonspacer"),
+                                                     button("closebtn", "关闭")])],
+        margins=14, spacing=10, stretch="0,1,0")
+    return document("SkinPickerDialog", body, title="更换皮肤")
+
+
 def main():
     out = os.path.join(HERE, "layouts")
     os.makedirs(out, exist_ok=True)
@@ -405,6 +454,7 @@ def main():
         "agreementdialog.ui": agreement_dialog(),
         "aboutdialog.ui": about_dialog(),
         "PopupDialog.ui": popup_dialog(),
+        "skinpicker_dialog.ui": skin_picker_dialog(),
     }
     for name, text in files.items():
         with open(os.path.join(out, name), "w", encoding="utf-8") as f:

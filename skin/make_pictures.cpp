@@ -222,15 +222,15 @@ QImage logo() {
     });
 }
 
+// The login window's face, stretched by its borders: a light body with a thin blue rule
+// along the bottom (the window draws its blue title band itself).
 QImage firstrun_banner() {
-    return single(320, 80, [](QPainter& p, QRectF r) {
-        QLinearGradient g(r.topLeft(), r.topRight());
-        g.setColorAt(0, QColor(0x1f, 0x5f, 0xa8));
-        g.setColorAt(1, QColor(0x56, 0xcc, 0xf2));
-        p.fillRect(r, g);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 60));
-        for (int i = 0; i < 6; ++i) p.drawEllipse(QPointF(40 + i * 50, 40 + (i % 2) * 12), 18, 18);
+    return single(320, 240, [](QPainter& p, QRectF r) {
+        QLinearGradient b(r.topLeft(), r.bottomLeft());
+        b.setColorAt(0, QColor(0xf7, 0xfa, 0xfe));
+        b.setColorAt(1, QColor(0xe6, 0xee, 0xf8));
+        p.fillRect(r, b);
+        p.fillRect(QRectF(r.left(), r.bottom() - 3, r.width(), 3), QColor(0x2f, 0x78, 0xd6));
     });
 }
 

@@ -27,6 +27,24 @@ function(kemo_add_skin target)
     DEPENDS kemo_make_pictures
     COMMENT "Drawing the skin pictures")
 
+  # The skin packages shipped with the program, installed into the skin folder when
+  # missing (src/ui/skins/skin_install.h).
+  set(package_dir ${CMAKE_CURRENT_BINARY_DIR}/skin_packages)
+  set(packages "")
+  foreach(number 1 2 3 4)
+    list(APPEND packages ${package_dir}/${number}.KemoSkin)
+  endforeach()
+  add_executable(kemo_make_skins ${skin_dir}/make_skins.cpp)
+  target_link_libraries(kemo_make_skins PRIVATE Qt6::Gui PkgConfig::LIBZIP)
+  add_custom_command(
+    OUTPUT ${packages}
+    COMMAND ${CMAKE_COMMAND} -E env TSAN_OPTIONS=report_bugs=0 ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:kemo_make_skins> ${package_dir}
+    DEPENDS kemo_make_skins
+    COMMENT "Drawing the shipped skin packages")
+  qt_add_resources(${target} "skin_packages" PREFIX "/skins" BASE ${package_dir}
+                   FILES ${packages})
+
   # The arrival sound (src/ui/arrival_sound.h), written by a tool as the pictures are.
   set(sound_dir ${CMAKE_CURRENT_BINARY_DIR}/skin_sounds)
   add_executable(kemo_make_sounds ${skin_dir}/make_sounds.cpp)
@@ -39,6 +57,8 @@ function(kemo_add_skin target)
   file(GLOB layouts CONFIGURE_DEPENDS ${skin_dir}/layouts/*.ui)
   qt_add_resources(${target} "skin_layouts" PREFIX "/skin" BASE ${skin_dir}/layouts FILES ${layouts})
   qt_add_resources(${target} "skin_pictures" PREFIX "/skin" BASE ${picture_dir} FILES ${pictures})
+  # The program-wide style sheet (src/ui/framework/program_style.h).
+  qt_add_resources(${target} "skin_style" PREFIX "/skin" BASE ${skin_dir} FILES ${skin_dir}/kemo.qss)
   qt_add_resources(${target} "skin_sounds" PREFIX "/skin" BASE ${sound_dir}
                    FILES ${sound_dir}/notify.wav)
 endfunction()

@@ -33,11 +33,14 @@
 #include "ui/accessibility.h"
 #include "ui/framework/app_event.h"
 #include "ui/framework/program_icon.h"
+#include "ui/framework/program_style.h"
 #include "ui/framework/prompter.h"
 #include "ui/login/login_dialog.h"
 #include "ui/main/main_frame.h"
 #include "ui/main/main_frame_codes.h"
 #include "ui/main/side_content.h"
+#include "ui/skins/skin_install.h"
+#include "ui/skins/skin_picture_loader.h"
 #include "ui/web/web_engine_setup.h"
 #include "ui/web/web_profile.h"
 #include "ui/web/web_view.h"
@@ -194,6 +197,8 @@ int run_client(int argc, char** argv) {
     QApplication app(qt_argc, qt_argv);
     QApplication::setQuitOnLastWindowClosed(false);
     prepare_application();
+    apply_program_style();
+    install_shipped_skins(skin_folder(data));
 
     // 7. One client per user.
     SingleInstanceLock lock(runtime_folder(), instance_lock_name());

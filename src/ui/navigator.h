@@ -99,6 +99,11 @@ class Navigator {
     // The browser window while it is open.
     BrowserFrame* browser_frame() const;
 
+    // Skins (navigator_skins.cpp).
+    // "更换皮肤", modal for the main window: the installed skins with `current` marked;
+    // `chosen` gets the number clicked.
+    QWidget* open_skin_picker(QWidget* main_window, int current, std::function<void(int)> chosen);
+
     // The window of `kind` opened from `owner`, while it is open.
     QWidget* open_window(const QString& kind, const QWidget* owner) const;
 

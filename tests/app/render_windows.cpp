@@ -5,6 +5,9 @@
 // window with its colour picker and the keyword editors. For looking at windows
 // while working on them.
 //
+// The main window is rendered again under each shipped skin ("main_skin<n>.png"), with the
+// skin picker over it.
+//
 //   kemo_render_windows OUT_DIR [WIDTHxHEIGHT]
 #include <httplib.h>
 
@@ -22,9 +25,11 @@
 #include "info/block_list.h"
 #include "info/favourites.h"
 #include "server_options.h"
+#include "ui/about/about_dialog.h"
 #include "ui/collections/black_list_mgr_dialog.h"
 #include "ui/collections/favorites_dialog.h"
 #include "ui/detail/detail_dialog.h"
+#include "ui/framework/program_style.h"
 #include "ui/list/message_element.h"
 #include "ui/list/message_list.h"
 #include "ui/login/login_dialog.h"
@@ -35,6 +40,8 @@
 #include "ui/settings/color_picker.h"
 #include "ui/settings/setting_dialog.h"
 #include "ui/web/browser_frame.h"
+#include "ui/skins/skin_install.h"
+#include "ui/skins/skin_picture_loader.h"
 #include "ui/web/web_engine_setup.h"
 #include "ui/web/web_view.h"
 #include "window_fixture.h"
@@ -58,6 +65,7 @@ int main(int argc, char** argv) {
     }
     kemo::prepare_web_engine();
     QApplication app(argc, argv);
+    kemo::apply_program_style();
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
     QSize size(1280, 800);
@@ -179,6 +187,48 @@ int main(int argc, char** argv) {
         std::printf("  minimum size %dx%d\n", frame->minimumSizeHint().width(),
                     frame->minimumSizeHint().height());
         delete frame;
+    }
+    {
+        // The main window under each shipped skin, the skin picker, and a dialog that
+        // follows the skin.
+        kemo::Desk desk(server.sotp_port(), server.probe_port());
+        kemo::install_shipped_skins(kemo::skin_folder(desk.context().data_folder));
+        QPointer<kemo::MainFrame> frame = kemo::log_in(desk, "demo");
+        if (frame != nullptr) {
+            const std::string city = desk.client->current_city();
+            for (int i = 0; i < 8; ++i) {
+                http.Post(
+                    "/admin/publish",
+                    httplib::Params{{"account", "demo2"},
+                                    {"type", i % 2 ? "1" : "2"},
+                                    {"city", city},
+                                    {"from", city},
+                                    {"message", city + "发北京 零担 第" + std::to_string(i) + "车"},
+                                    {"phone", "1390000" + std::to_string(1000 + i)}});
+            }
+            kemo::wait_until([&] { return frame->live_count() >= 8; }, 5000);
+            frame->showNormal();
+            frame->resize(size);
+            for (int number : {1, 2, 3, 4, 0}) {
+                if (!frame->apply_skin(number)) {
+                    std::printf("FAILED to apply skin %d\n", number);
+                    ok = false;
+                    continue;
+                }
+                for (int tick = 0; tick < 4; ++tick) QTest::qWait(60);  // the cross-fade
+                ok &= save(frame, out + QStringLiteral("/main_skin%1.png").arg(number));
+            }
+            frame->apply_skin(3);
+            QWidget* picker = desk.context().navigator.open_skin_picker(frame, 3, [](int) {});
+            ok &= save(picker, out + "/skin_picker.png");
+            picker->close();
+            QWidget* about = desk.context().navigator.open_about(frame);
+            ok &= save(about, out + "/about_skin3.png");
+            about->close();
+            delete frame;
+        } else {
+            ok = false;
+        }
     }
     {
         // The search windows, over a main window with a search shown.

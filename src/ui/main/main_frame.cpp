@@ -23,6 +23,7 @@
 #include "ui/main/city_tree.h"
 #include "ui/main/main_frame_codes.h"
 #include "ui/main/side_content.h"
+#include "ui/skins/skin_follower.h"
 #include "ui/widgets/rich_label.h"
 #include "ui/window_context.h"
 
@@ -97,6 +98,7 @@ void MainFrame::build() {
     side_ = std::make_unique<SideContent>(context_, this, root_);
     timers_ = context_.make_timers ? context_.make_timers() : std::make_unique<QtWindowTimers>();
     timers_->set_tick([this](int id) { on_timer(id); });
+    skin_follower_ = new SkinFollower(this);
     declare_controls();
     declare_menu_items();
     build_tabs();
@@ -135,7 +137,7 @@ void MainFrame::set_label(const QString& name, const QString& markup, bool fixed
 void MainFrame::initialise() {
     const bool own_parts = !profile_.alternate;  // background, title, labels, buttons
     if (own_parts) {
-        apply_background(QStringLiteral("bg0.png"));
+        start_skins();
         set_label(QStringLiteral("title_text"),
                   QStringLiteral("{f 微软雅黑 14}{c #FFFFFF}货运信息交换{/c}{/f}"), false);
         set_label(profile_.city_label, QStringLiteral("{f 微软雅黑 13}城市(区号){/f}"), false);
@@ -227,17 +229,6 @@ void MainFrame::fill_cities(const QString& province) {
     if (it != names.end()) std::rotate(names.begin(), it, it + 1);
     city_box->clear();
     for (const auto& city : names) city_box->addItem(QString::fromStdString(city));
-}
-
-void MainFrame::apply_background(const QString& picture) {
-    QWidget* bg = control(QStringLiteral("bg"));
-    if (bg == nullptr) return;
-    // The picture is stretched behind every part of the window; the lists and panels
-    // paint their own backgrounds over it, and the title band shows it.
-    bg->setAttribute(Qt::WA_StyledBackground);
-    bg->setStyleSheet(
-        QStringLiteral("QWidget#bg { border-image: url(:/skin/%1) 0 0 0 0 stretch stretch; }")
-            .arg(picture));
 }
 
 void MainFrame::keyPressEvent(QKeyEvent* event) {

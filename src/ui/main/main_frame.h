@@ -41,6 +41,8 @@ class CMessageElementUI;
 class CMessageListUI;
 class ListFeed;
 class SideContent;
+class SkinFollower;
+struct SkinConfig;
 class WindowTimers;
 class LiveAlerts;
 class LoginDialog;
@@ -116,6 +118,20 @@ class MainFrame : public QWidget {
     // The tab-history menu of "historylable".
     std::unique_ptr<QMenu> make_tab_history_menu();
 
+    // Skins (main_frame_skin.cpp).
+    static constexpr int kSkinFadeTimer = 201;  // background cross-fade step, 50 ms
+    static constexpr int kSkinTipTimer = 203;   // hides the skin's tip after 15 s
+    // Applies skin package `number` (0: the built-in skin) to this window and tells every
+    // open window; false, with nothing changed, when it is the current skin or cannot be
+    // read.
+    bool apply_skin(int number);
+    // The skin picker's choice: kept for the next start and applied at once.
+    void choose_skin(int number);
+    int skin_number() const { return skin_number_; }  // -1: none applied
+    int skin_fade() const { return skin_fade_; }
+    const QString& background_image() const { return background_image_; }
+    SkinFollower& skin_follower() const { return *skin_follower_; }
+
   protected:
     struct Alternate {};
     MainFrame(WindowContext& context, QWidget* parent, Alternate);
@@ -123,6 +139,7 @@ class MainFrame : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     MainFrame(WindowContext& context, QWidget* parent, MainFrameProfile profile);
@@ -189,8 +206,11 @@ class MainFrame : public QWidget {
     void relogin_result(int code);
     void open_relogin_window();
     void forced_offline(const QString& text);
-    // Initialisation step 1: the skin picture behind the whole window.
-    void apply_background(const QString& picture);
+    // main_frame_skin.cpp: the background, and the skin kept from the last run.
+    void start_skins();
+    void apply_skin_look(const SkinConfig& config);
+    void place_skin_tip();
+    void skin_timer(int id);
     void set_label(const QString& name, const QString& markup, bool fixed_width = true);
     void fill_provinces();
     void fill_cities(const QString& province);
@@ -225,6 +245,11 @@ class MainFrame : public QWidget {
     LiveAlerts* alerts_ = nullptr;
     AppTabs* tabs_ = nullptr;        // null without "TabCtrl" and "switch"
     CExternal* external_ = nullptr;  // the script object of "WebAd"
+    SkinFollower* skin_follower_ = nullptr;
+    int skin_number_ = -1;
+    int skin_fade_ = 255;
+    QString background_image_ = QStringLiteral("bg0.png");
+    QString next_background_;
 };
 
 }  // namespace kemo

@@ -81,6 +81,10 @@ void MainFrame::declare_controls() {
         controls_.on(button, [this, button] { show_menu(button); });
     }
     controls_.on(QStringLiteral("searchLTLbtn"), [this] { toggle_ltl(); });
+    controls_.on(QStringLiteral("skinbtn"), [this] {
+        context_.navigator.open_skin_picker(this, skin_number_,
+                                            [this](int number) { choose_skin(number); });
+    });
     if (profile_.local_buttons) {
         controls_.on(QStringLiteral("localmsgbtn"), [this] { back_to_home_city(); });
         controls_.unavailable(QStringLiteral("localsendbtn"), kComingLater);

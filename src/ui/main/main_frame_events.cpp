@@ -24,6 +24,7 @@
 #include "ui/main/main_frame_codes.h"
 #include "ui/main/side_content.h"
 #include "ui/settings/font_choices.h"
+#include "ui/skins/skin_background.h"
 #include "ui/window_context.h"
 
 namespace kemo {
@@ -239,8 +240,11 @@ void MainFrame::open_relogin_window() {
     if (profile_.alternate || relogin_ != nullptr) return;
     QWidget* bg = control(QStringLiteral("bg"));
     if (bg == nullptr) return;
-    const QString image;  // the skin's background picture, when "bg" shows one
-    const std::uint32_t colour = bg->palette().color(QPalette::Window).rgba();
+    // The skin's picture and colour, when "bg" shows a package's picture.
+    const SkinBackground* background = SkinBackground::of(bg);
+    const QString image = skin_number_ > 0 ? background_image_ : QString();
+    const std::uint32_t colour =
+        background != nullptr ? background->colour() : bg->palette().color(QPalette::Window).rgba();
     LoginDialog* dialog = context_.navigator.open_relogin(this, image, colour);
     // A new main window replaces this one: this one lets go of the session first, so that
     // the new window alone gets the line count and the pages of its city.

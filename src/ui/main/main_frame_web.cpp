@@ -42,6 +42,10 @@ void MainFrame::show_web_advertisement() {
 }
 
 void MainFrame::on_timer(int id) {
+    if (id == kSkinFadeTimer || id == kSkinTipTimer) {
+        skin_timer(id);
+        return;
+    }
     if (id != kFullAdTimer) return;
     timers_->stop(kFullAdTimer);
     if (QWidget* full = control(QStringLiteral("WebFullAd"))) full->hide();

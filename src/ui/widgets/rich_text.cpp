@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <mutex>
 
 namespace kemo {
@@ -56,8 +57,24 @@ QFont make_font(const QString& face, int size, bool bold, bool underline, bool i
     return font;
 }
 
-QPixmap skin_picture(const QString& file) {
+namespace {
+
+// Pictures by name: from the resources when first asked for, or registered at run time
+// (the pictures of skin packages). UI thread only.
+QHash<QString, QPixmap>& picture_cache() {
     static QHash<QString, QPixmap> cache;
+    return cache;
+}
+
+QHash<QString, QPixmap>& part_cache() {
+    static QHash<QString, QPixmap> cache;
+    return cache;
+}
+
+}  // namespace
+
+QPixmap skin_picture(const QString& file) {
+    QHash<QString, QPixmap>& cache = picture_cache();
     const auto it = cache.constFind(file);
     if (it != cache.constEnd()) return *it;
     QPixmap pixmap(QStringLiteral(":/skin/") + file);
@@ -65,8 +82,18 @@ QPixmap skin_picture(const QString& file) {
     return pixmap;
 }
 
+void register_skin_picture(const QString& file, const QPixmap& pixmap) {
+    picture_cache().insert(file, pixmap);
+    // Parts cut from an earlier picture of that name are stale now.
+    const QString prefix = file + QLatin1Char('|');
+    QHash<QString, QPixmap>& parts = part_cache();
+    for (auto it = parts.begin(); it != parts.end();) {
+        it = it.key().startsWith(prefix) ? parts.erase(it) : std::next(it);
+    }
+}
+
 QPixmap skin_picture_part(const QString& file, int parts, int part) {
-    static QHash<QString, QPixmap> cache;
+    QHash<QString, QPixmap>& cache = part_cache();
     if (parts < 1) parts = 1;
     if (part < 0 || part >= parts) part = 0;
     const QString key =

@@ -111,6 +111,9 @@ QFont make_font(const QString& face, int size, bool bold = false, bool underline
 
 // A skin picture from the resources (":/skin/<file>"), cached; a null pixmap when missing.
 QPixmap skin_picture(const QString& file);
+// Makes `pixmap` the picture named `file` (replacing an earlier one of that name), so that
+// pictures loaded at run time are found as the built-in ones are.
+void register_skin_picture(const QString& file, const QPixmap& pixmap);
 // Part `part` of the picture cut into `parts` equal vertical slices; an out-of-range part
 // shows part 0.
 QPixmap skin_picture_part(const QString& file, int parts, int part);
