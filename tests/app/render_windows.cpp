@@ -200,6 +200,32 @@ int main(int argc, char** argv) {
             delete frame;
         }
     }
+    {
+        // The publishing windows with the windows they open.
+        kemo::Desk desk(server.sotp_port(), server.probe_port());
+        QPointer<kemo::MainFrame> frame = kemo::log_in(desk, "demo");
+        if (frame != nullptr) {
+            kemo::Navigator& navigator = desk.context().navigator;
+            for (int page = 0; page < 3; ++page) {
+                QWidget* send = navigator.open_send(frame, page);
+                ok &= save(send, out + QStringLiteral("/send_page%1.png").arg(page + 1));
+                send->close();
+                QTest::qWait(50);
+            }
+            QWidget* local = navigator.open_local_send(frame);
+            ok &= save(local, out + "/send_local.png");
+            local->close();
+            QWidget* send = navigator.open_send(frame, 0);
+            QWidget* history = navigator.open_send_history(send, [](int, const QString&) {});
+            ok &= save(history, out + "/send_history.png");
+            history->close();
+            QWidget* resend = navigator.open_resend_manager(send);
+            ok &= save(resend, out + "/resend_manager.png");
+            resend->close();
+            send->close();
+            delete frame;
+        }
+    }
     kemo::set_prompter(nullptr);
     server.stop();
     return ok ? 0 : 1;

@@ -72,9 +72,8 @@ void MainFrame::declare_controls() {
         controls_.on(QStringLiteral("favoritebtn"),
                      [this] { context_.navigator.open_favorites(this); });
         declare_search_controls();
-        for (const char* name : {"setbtn", "sendbtn"}) {
-            controls_.unavailable(QString::fromLatin1(name), kComingLater);
-        }
+        controls_.unavailable(QStringLiteral("setbtn"), kComingLater);
+        declare_send_controls();
         return;
     }
     for (const QString& button : menu_buttons()) {
@@ -83,7 +82,8 @@ void MainFrame::declare_controls() {
     controls_.on(QStringLiteral("searchLTLbtn"), [this] { toggle_ltl(); });
     if (profile_.local_buttons) {
         controls_.on(QStringLiteral("localmsgbtn"), [this] { back_to_home_city(); });
-        controls_.unavailable(QStringLiteral("localsendbtn"), kComingLater);
+        controls_.on(QStringLiteral("localsendbtn"),
+                     [this] { context_.navigator.open_local_send(this); });
     }
     for (const char* name : {"mainscrollbtn", "searchscrollbtn"}) {
         const QString button = QString::fromLatin1(name);
@@ -97,8 +97,9 @@ void MainFrame::declare_controls() {
                  [this] { context_.navigator.open_favorites(this); });
     controls_.on(QStringLiteral("maxsearchbtn"), [this] { toggle_search_panel_size(); });
     declare_search_controls();
+    declare_send_controls();
     for (const char* name :
-         {"sendbtn", "historylable", "menuthcert", "menucarbarn", "menufleet", "menuline"}) {
+         {"historylable", "menuthcert", "menucarbarn", "menufleet", "menuline"}) {
         controls_.unavailable(QString::fromLatin1(name), kComingLater);
     }
 }
@@ -141,8 +142,8 @@ void MainFrame::declare_menu_items() {
                    [this] { post_app_event(this, main_code::kReloginWindow); });
     menu_items_.on(QStringLiteral("menu_user_cancelautologin"), [this] { cancel_auto_login(); });
     declare_search_menu_items();
-    for (const char* name : {"menu_highkeyword", "menu_tskeyword", "menu_send_send1",
-                             "menu_send_send2", "menu_title_setting"}) {
+    declare_send_menu_items();
+    for (const char* name : {"menu_highkeyword", "menu_tskeyword", "menu_title_setting"}) {
         menu_items_.unavailable(QString::fromLatin1(name), kComingLater);
     }
     declare_tool_items();
