@@ -717,6 +717,13 @@ void InfoServer::on_publish(Connection& c, const CPPSotp2& m, std::int32_t cid, 
     const std::string send_to = m.get_string("SendToCity");
     const std::string start = m.get_string("StartCity");
     const std::int32_t type = m.get_int("Type");
+    ReceivedPublish& received = received_publishes_[account.account];
+    received.type = type;
+    received.send_to = send_to;
+    received.start = start;
+    received.message = message;
+    received.phone = phone;
+    ++(sign == sign::kPublish ? received.publications : received.republications);
     if (message.empty() || phone.empty() || send_to.empty() || start.empty()) {
         answer_message(c, -1, cid, sign, "信息内容不完整");
         return;
@@ -1019,6 +1026,16 @@ std::optional<InfoServer::ReceivedSearch> InfoServer::received_search(const std:
     run_on_loop([&] {
         auto it = received_searches_.find(account);
         if (it != received_searches_.end()) out = it->second;
+    });
+    return out;
+}
+
+std::optional<InfoServer::ReceivedPublish> InfoServer::received_publish(
+    const std::string& account) {
+    std::optional<ReceivedPublish> out;
+    run_on_loop([&] {
+        auto it = received_publishes_.find(account);
+        if (it != received_publishes_.end()) out = it->second;
     });
     return out;
 }

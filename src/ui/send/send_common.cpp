@@ -1,8 +1,11 @@
 #include "ui/send/send_common.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFont>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStringList>
 
@@ -73,6 +76,15 @@ void record_in_history(CppSQLite3DB& db, int type, const std::string& send_to,
         SendHistoryStore(db).record(SentNotice{0, type, when.pack(), send_to, start, message, tel});
     } catch (const CppSQLite3Exception&) {
         // The notice is out; only its history row is missing.
+    }
+}
+
+void name_combo_parts(QWidget* root) {
+    if (root == nullptr) return;
+    for (QComboBox* box : root->findChildren<QComboBox*>()) {
+        const QString name = box->accessibleName();
+        if (box->view() != nullptr) box->view()->setAccessibleName(name);
+        if (box->lineEdit() != nullptr) box->lineEdit()->setAccessibleName(name);
     }
 }
 

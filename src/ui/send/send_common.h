@@ -36,6 +36,10 @@ void record_in_history(CppSQLite3DB& db, int type, const std::string& send_to,
                        const std::string& start, const std::string& message,
                        const std::string& tel);
 
+// Gives the drop-down lists and edit fields inside the drop-downs below `root` the
+// drop-down's own accessible name, so screen readers name every part.
+void name_combo_parts(QWidget* root);
+
 // A publish button during the throttle: disabled with "发布(n)", else enabled "发布".
 void show_throttle(QAbstractButton* button, bool free, int seconds);
 

@@ -53,6 +53,7 @@ SendDialog::SendDialog(WindowContext& context, QWidget* main_window, int page)
 
     pickers_ = std::make_unique<SendPickers>(root_, context_.client.current_city());
     pickers_->fill_send_dialog();
+    name_combo_parts(root_);
     fill_contacts();
     fill_resend_boxes();
     apply_page_switches();

@@ -41,6 +41,7 @@ SendYZDialog::SendYZDialog(WindowContext& context, QWidget* main_window)
     }
     pickers_ = std::make_unique<SendPickers>(root_, context_.client.current_city());
     pickers_->fill_single_box();
+    name_combo_parts(root_);
     prepare_compose_box(compose_box(), context_.client);
     if (!context_.client.can_send_now()) {
         if (QWidget* b = control(QStringLiteral("sendmsgbtn"))) b->setEnabled(false);
