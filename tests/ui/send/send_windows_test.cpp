@@ -742,6 +742,29 @@ class SendWindowsTest : public WindowTestBase {
         local->close();
     }
 
+    void screenshots_of_the_publishing_windows() {
+        // Kept with the build: page 1 of the publishing window and the single-box window.
+        Desk desk(sotp_port(), probe_port());
+        std::unique_ptr<MainFrame> owned_frame(log_in(desk, "quick"));
+        QVERIFY(owned_frame != nullptr);
+        QPointer<QWidget> send = desk.context().navigator.open_send(owned_frame.get(), 0);
+        QPointer<QWidget> local = desk.context().navigator.open_local_send(owned_frame.get());
+        QTest::qWait(100);
+        for (auto [window, file] : {std::pair{send.data(), "/send_dialog_page1.png"},
+                                    std::pair{local.data(), "/send_yz_dialog.png"}}) {
+            const QImage shot = window->grab().toImage();
+            QVERIFY(shot.width() >= 620);
+            // Something is drawn: the image is far from one colour.
+            QSet<QRgb> colours;
+            for (int y = 0; y < shot.height(); y += 7)
+                for (int x = 0; x < shot.width(); x += 7) colours.insert(shot.pixel(x, y));
+            QVERIFY(colours.size() > 20);
+            QVERIFY(shot.save(QStringLiteral(KEMO_ARTEFACT_DIR) + QString::fromLatin1(file)));
+        }
+        send->close();
+        local->close();
+    }
+
     void every_control_has_a_name() {
         install_accessibility();
         QAccessible::setActive(true);
