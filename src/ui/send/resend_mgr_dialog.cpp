@@ -22,7 +22,8 @@ ReSendMgrDialog::ReSendMgrDialog(WindowContext& context, QWidget* owner)
     // A snapshot: the timer may re-send or remove entries while the window is open.
     if (list_ != nullptr) {
         list_->setColumnWidth(0, 40);
-        list_->setColumnWidth(1, 200);
+        list_->setColumnWidth(1, 180);
+        list_->setColumnWidth(2, 70);
         for (const ResendEntry& e : context_.client.copy_resend_list()) {
             const QString type = e.type == 1   ? QStringLiteral("货源")
                                  : e.type == 2 ? QStringLiteral("车源")

@@ -48,7 +48,7 @@ SendHistoryDialog::SendHistoryDialog(WindowContext& context, QWidget* owner)
     list_ = find_control<QTreeWidget>(root_, QStringLiteral("msglist"));
     if (list_ != nullptr) {
         list_->setColumnWidth(0, 50);
-        list_->setColumnWidth(1, 400);
+        list_->setColumnWidth(1, 390);
         connect(list_, &QTreeWidget::itemDoubleClicked, this,
                 [this](QTreeWidgetItem* item) { use(list_->indexOfTopLevelItem(item)); });
     }
