@@ -719,6 +719,13 @@ void InfoServer::on_publish(Connection& c, const CPPSotp2& m, std::int32_t cid, 
     const std::string send_to = m.get_string("SendToCity");
     const std::string start = m.get_string("StartCity");
     const std::int32_t type = m.get_int("Type");
+    ReceivedPublish& received = received_publishes_[account.account];
+    received.type = type;
+    received.send_to = send_to;
+    received.start = start;
+    received.message = message;
+    received.phone = phone;
+    ++(sign == sign::kPublish ? received.publications : received.republications);
     if (message.empty() || phone.empty() || send_to.empty() || start.empty()) {
         answer_message(c, -1, cid, sign, "信息内容不完整");
         return;
@@ -1042,6 +1049,16 @@ InfoServer::AppCredentials InfoServer::check_app_credentials(const std::string& 
         out.logged_in = true;
         out.session_ok = !sid.empty() && sid == c->sid;
         out.key_ok = !client_key.empty() && client_key == c->client_key;
+    });
+    return out;
+}
+
+std::optional<InfoServer::ReceivedPublish> InfoServer::received_publish(
+    const std::string& account) {
+    std::optional<ReceivedPublish> out;
+    run_on_loop([&] {
+        auto it = received_publishes_.find(account);
+        if (it != received_publishes_.end()) out = it->second;
     });
     return out;
 }

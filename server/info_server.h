@@ -120,6 +120,16 @@ class InfoServer {
                                          const std::string& client_key,
                                          const std::string& password_digest);
 
+    // The parameters of the account's latest LogisticInfoSend (or LogisticInfoReSend) as
+    // they arrived, and how many of each it has sent; for tests of what a client sends.
+    struct ReceivedPublish {
+        std::int32_t type = 0;
+        std::string send_to, start, message, phone;
+        int publications = 0;    // LogisticInfoSend calls
+        int republications = 0;  // LogisticInfoReSend calls
+    };
+    std::optional<ReceivedPublish> received_publish(const std::string& account);
+
   private:
     struct Connection;
     struct AccountState {
@@ -203,6 +213,7 @@ class InfoServer {
     std::unordered_map<std::int32_t, std::unordered_set<std::uint64_t>> followers_;
     std::unordered_set<std::uint64_t> searchers_;
     std::unordered_map<std::string, ReceivedSearch> received_searches_;
+    std::unordered_map<std::string, ReceivedPublish> received_publishes_;
     InfoServerStats stats_;
     double owed_notices_ = 0;
     std::chrono::steady_clock::time_point last_tick_, last_sweep_, last_flush_;

@@ -109,6 +109,7 @@ class CgcBaseClient final : public IClient, private SotpCallTable2 {
     void clear_resend() override { resend_list_.clear(); }
     std::size_t resend_count() const override { return resend_list_.count(); }
     std::vector<ResendEntry> copy_resend_list() const override { return resend_list_.copy(); }
+    std::uint32_t tick_count() const override { return clock_->now_ms(); }
     std::int32_t send_interval() const override {
         return account_field(&AccountRecord::send_interval);
     }

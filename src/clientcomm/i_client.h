@@ -91,6 +91,9 @@ class IClient {
     virtual std::vector<ResendEntry> copy_resend_list() const = 0;
     virtual std::int32_t send_interval() const = 0;
     virtual std::int32_t seconds_until_send() const = 0;
+    // The session's millisecond tick count: the clock of the publishing throttle and of
+    // the re-publish timer, which stamps new re-publish entries.
+    virtual std::uint32_t tick_count() const = 0;
 
     // The last search.
     virtual std::string last_search_city() const = 0;

@@ -104,6 +104,17 @@ class Navigator {
     // `chosen` gets the number clicked.
     QWidget* open_skin_picker(QWidget* main_window, int current, std::function<void(int)> chosen);
 
+    // Publishing (navigator_send.cpp). `main_window` shows the result popups.
+    // "发布" on page 0, 1 or 2, modal for the main window.
+    QWidget* open_send(QWidget* main_window, int page);
+    // "本地发布", the single-box publishing window.
+    QWidget* open_local_send(QWidget* main_window);
+    // "重发管理", modal for the publishing window `owner`.
+    QWidget* open_resend_manager(QWidget* owner);
+    // "发布历史管理", modal for `owner`; `done` gets the chosen type (0 none, 1, 2) and text
+    // (empty: none) when it closes.
+    QWidget* open_send_history(QWidget* owner, std::function<void(int, const QString&)> done);
+
     // The window of `kind` opened from `owner`, while it is open.
     QWidget* open_window(const QString& kind, const QWidget* owner) const;
 

@@ -21,6 +21,7 @@
 #include "db/feature_keyword_store.h"
 #include "db/highlight_keyword_store.h"
 #include "db/keyword_history_store.h"
+#include "db/send_history_store.h"
 #include "dev_server.h"
 #include "info/block_list.h"
 #include "info/favourites.h"
@@ -337,6 +338,41 @@ int main(int argc, char** argv) {
             delete alternate;
         } else {
             ok = false;
+        }
+    }
+    {
+        // The publishing windows with the windows they open.
+        kemo::Desk desk(server.sotp_port(), server.probe_port());
+        QPointer<kemo::MainFrame> frame = kemo::log_in(desk, "demo");
+        if (frame != nullptr) {
+            kemo::Navigator& navigator = desk.context().navigator;
+            kemo::SendHistoryStore history_rows(desk.db);
+            history_rows.record({0, 2, (12 << 24) + (13 << 16) + (8 << 8) + 5, "杭州", "杭州",
+                                 "有车9.6米高栏，求杭州到上海的货", "0571-86001001"});
+            history_rows.record({0, 1, (12 << 24) + (13 << 16) + (9 << 8) + 30, "杭州", "杭州",
+                                 "杭州到上海，有20吨钢材，求9.6米高栏，价格面议", "0571-86001001"});
+            desk.client->add_resend({"杭州到上海，有20吨钢材，求9.6米高栏，价格面议",
+                                     "0571-86001001", "杭州", "杭州", 1, 1, 10, 1, 3, 0});
+            desk.client->add_resend({"有车9.6米高栏，求杭州到上海的货", "0571-86001001", "杭州",
+                                     "杭州", 2, 2, 5, 2, 1, 0});
+            for (int page = 0; page < 3; ++page) {
+                QWidget* send = navigator.open_send(frame, page);
+                ok &= save(send, out + QStringLiteral("/send_page%1.png").arg(page + 1));
+                send->close();
+                QTest::qWait(50);
+            }
+            QWidget* local = navigator.open_local_send(frame);
+            ok &= save(local, out + "/send_local.png");
+            local->close();
+            QWidget* send = navigator.open_send(frame, 0);
+            QWidget* history = navigator.open_send_history(send, [](int, const QString&) {});
+            ok &= save(history, out + "/send_history.png");
+            history->close();
+            QWidget* resend = navigator.open_resend_manager(send);
+            ok &= save(resend, out + "/resend_manager.png");
+            resend->close();
+            send->close();
+            delete frame;
         }
     }
     kemo::set_prompter(nullptr);

@@ -199,6 +199,11 @@ class MainFrame : public QWidget {
     void open_configured_page(const std::string& address);
     // main_frame_events.cpp
     void route_events();
+    // Publishing (main_frame_send.cpp): the buttons, menu items and codes that open the
+    // publishing windows.
+    void declare_send_controls();
+    void declare_send_menu_items();
+    void route_send_events();
     void apply_display_settings();
     void read_highlight_keywords();
     void update_live_counter();

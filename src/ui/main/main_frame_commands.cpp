@@ -36,13 +36,6 @@ QString with_icon(bool icon_form, const char* picture, const QString& words) {
 
 }  // namespace
 
-namespace {
-
-// Why a control or item cannot be used yet: its window comes with a later version.
-const QString kComingLater = QStringLiteral("此功能即将开放");
-
-}  // namespace
-
 void MainFrame::declare_controls() {
     auto quit = [this] {
         context_.client.stop();
@@ -72,9 +65,7 @@ void MainFrame::declare_controls() {
                      [this] { context_.navigator.open_favorites(this); });
         controls_.on(QStringLiteral("setbtn"), [this] { open_settings(); });
         declare_search_controls();
-        for (const char* name : {"sendbtn"}) {
-            controls_.unavailable(QString::fromLatin1(name), kComingLater);
-        }
+        declare_send_controls();
         return;
     }
     for (const QString& button : menu_buttons()) {
@@ -87,7 +78,8 @@ void MainFrame::declare_controls() {
     });
     if (profile_.local_buttons) {
         controls_.on(QStringLiteral("localmsgbtn"), [this] { back_to_home_city(); });
-        controls_.unavailable(QStringLiteral("localsendbtn"), kComingLater);
+        controls_.on(QStringLiteral("localsendbtn"),
+                     [this] { context_.navigator.open_local_send(this); });
     }
     for (const char* name : {"mainscrollbtn", "searchscrollbtn"}) {
         const QString button = QString::fromLatin1(name);
@@ -101,9 +93,7 @@ void MainFrame::declare_controls() {
                  [this] { context_.navigator.open_favorites(this); });
     controls_.on(QStringLiteral("maxsearchbtn"), [this] { toggle_search_panel_size(); });
     declare_search_controls();
-    for (const char* name : {"sendbtn"}) {
-        controls_.unavailable(QString::fromLatin1(name), kComingLater);
-    }
+    declare_send_controls();
 }
 
 void MainFrame::declare_menu_items() {
@@ -149,9 +139,7 @@ void MainFrame::declare_menu_items() {
                    [this] { context_.navigator.open_highlight_keywords(this); });
     menu_items_.on(QStringLiteral("menu_tskeyword"),
                    [this] { context_.navigator.open_feature_keywords(this); });
-    for (const char* name : {"menu_send_send1", "menu_send_send2"}) {
-        menu_items_.unavailable(QString::fromLatin1(name), kComingLater);
-    }
+    declare_send_menu_items();
     declare_tool_items();
 }
 

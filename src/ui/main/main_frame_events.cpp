@@ -111,6 +111,7 @@ void MainFrame::route_events() {
         const auto [title, content] = messages_.service_notice();
         context_.navigator.open_notice_popup(this, title, content);
     });
+    route_send_events();
     dispatcher_->on(kPublishResult, [this](AppEvent& e) {
         context_.navigator.open_publish_result_popup(this, static_cast<int>(e.value()));
     });

@@ -44,7 +44,8 @@ void Desk::reconnect(std::uint16_t sotp_port, std::uint16_t probe_port, bool pro
     settings.reconnect_wait = std::chrono::milliseconds(50);
     context_.reset();
     client.reset();
-    client = std::make_unique<CgcBaseClient>(settings);
+    client = clock ? std::make_unique<CgcBaseClient>(settings, clock)
+                   : std::make_unique<CgcBaseClient>(settings);
     context_ = std::make_unique<WindowContext>(*client, db, *blocks, deployment,
                                                std::filesystem::path(dir.path().toStdString()));
     client->set_app_name("Logistics");

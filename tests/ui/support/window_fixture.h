@@ -52,6 +52,8 @@ struct Desk {
     std::unique_ptr<BlockList> blocks;
     // The built-in deployment values, which a test may change before it opens a window.
     DeploymentSettings deployment;
+    // The session's clock; a test that sets its own calls reconnect() to use it.
+    std::shared_ptr<const TickClock> clock;
 
     Desk(std::uint16_t sotp_port, std::uint16_t probe_port, bool probing = false);
     // A new session object (as at the next start of the program), and a new context.
