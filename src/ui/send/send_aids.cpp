@@ -67,7 +67,8 @@ void fit_columns(QListWidget* list, int columns) {
 
 }  // namespace
 
-SendAids::SendAids(SendDialog& dialog) : dialog_(dialog), root_(dialog.root()) {
+SendAids::SendAids(SendDialog& dialog) : QObject(&dialog), dialog_(dialog), root_(dialog.root()) {
+    setObjectName(QStringLiteral("SendAids"));
     IClient& client = dialog_.context().client;
     const std::string local_row = client.get_local_keywords();
     if (!local_row.empty()) vocabulary_.add_row(local_row);
@@ -122,9 +123,9 @@ void SendAids::wire_buttons() {
 }
 
 void SendAids::word(const QString& caption) {
-    if (caption == QLatin1String("空格")) {
+    if (caption == QStringLiteral("空格")) {
         insert_into(box(2), QStringLiteral(" "));
-    } else if (caption == QLatin1String("<-退格")) {
+    } else if (caption == QStringLiteral("<-退格")) {
         delete_back(box(2));
     } else {
         insert_into(box(2), caption);

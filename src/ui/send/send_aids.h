@@ -37,6 +37,7 @@ class SendAids : public QObject {
     static constexpr int kPickerTimer = 204;
     static constexpr int kPickerDelayMs = 200;
 
+    // A child of `dialog` that the dialog also destroys first, before its controls.
     explicit SendAids(SendDialog& dialog);
     ~SendAids() override;
 

@@ -47,7 +47,9 @@ QStringList words_of(std::string_view text) {
 
 }  // namespace
 
-SendYZAids::SendYZAids(SendYZDialog& dialog) : dialog_(dialog), root_(dialog.root()) {
+SendYZAids::SendYZAids(SendYZDialog& dialog)
+    : QObject(&dialog), dialog_(dialog), root_(dialog.root()) {
+    setObjectName(QStringLiteral("SendYZAids"));
     if (root_ == nullptr) return;
     panel_ = find_control(root_, QStringLiteral("tile_panel"));
     wire_buttons();
@@ -82,7 +84,7 @@ void SendYZAids::wire_buttons() {
 }
 
 void SendYZAids::word(const QString& caption) {
-    if (caption == QLatin1String("<-退格")) {
+    if (caption == QStringLiteral("<-退格")) {
         delete_back(dialog_.compose_box());
     } else {
         insert_into(dialog_.compose_box(), caption);

@@ -21,6 +21,7 @@ class SendYZDialog;
 class SendYZAids : public QObject {
     Q_OBJECT
   public:
+    // A child of `dialog` that the dialog also destroys first, before its controls.
     explicit SendYZAids(SendYZDialog& dialog);
 
     // The province and city chosen with the tiles (empty until then).
