@@ -350,6 +350,14 @@ class SendAidsTest : public QObject {
         box->setTextCursor(caret);
         QVERIFY(click(w, "addkeybtn", QStringLiteral("<-退格")));
         QCOMPARE(box->toPlainText(), QStringLiteral("货源：7->b"));
+        // A user who composes only with the aids has a read-only box: the aids still write.
+        box->setReadOnly(true);
+        box->moveCursor(QTextCursor::End);
+        QVERIFY(click(w, "addkeybtn", QStringLiteral("急")));
+        QVERIFY(click(w, "addkeybtn", QStringLiteral("空格")));
+        QCOMPARE(box->toPlainText(), QStringLiteral("货源：7->b急 "));
+        QVERIFY(click(w, "addkeybtn", QStringLiteral("<-退格")));
+        QCOMPARE(box->toPlainText(), QStringLiteral("货源：7->b急"));
         // Every word button of the page: 9 words, 10 digits, 10 signs, 59 characters, 3 signs.
         QCOMPARE(w->findChildren<QAbstractButton*>(QStringLiteral("addkeybtn")).size(), 91);
     }
