@@ -41,6 +41,7 @@ struct ColumnList {
 const ColumnList kPage3Lists[] = {
     {"goodslist", 3}, {"carlonglist", 5}, {"cartypelist", 4}, {"priceunit", 2}};
 constexpr int kListRowHeight = 20;
+constexpr int kListCellPadding = 10;
 const char* const kColumnsProperty = "kemo_columns";
 
 const QString kHave = QStringLiteral("{f 微软雅黑 13}有{/f}");
@@ -59,10 +60,16 @@ QString menu_caption(const std::string& word) {
     return str(word).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-// Lays the entries out in `columns` columns of rows 20 pixels high.
+// Lays the entries out in `columns` columns of rows 20 pixels high. A list too narrow
+// for that many readable columns shows fewer at a time and scrolls sideways, rather than
+// cutting its entries short.
 void fit_columns(QListWidget* list, int columns) {
-    const int width = std::max(1, list->viewport()->width() / std::max(1, columns));
-    list->setGridSize(QSize(width, kListRowHeight));
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i)
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->item(i)->text()));
+    const int width =
+        std::max(list->viewport()->width() / std::max(1, columns), widest + kListCellPadding);
+    list->setGridSize(QSize(std::max(1, width), kListRowHeight));
 }
 
 }  // namespace

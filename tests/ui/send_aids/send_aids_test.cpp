@@ -285,13 +285,23 @@ class SendAidsTest : public QObject {
             QCOMPARE(list->item(0)->text(), QStringLiteral(" "));
             QCOMPARE(list->item(1)->text(), QString::fromUtf8(l.first));
             QCOMPARE(list->currentRow(), 0);
-            // Columns of rows 20 high, filled top to bottom first.
-            QCOMPARE(list->gridSize(), QSize(list->viewport()->width() / l.columns, 20));
+            // Columns of rows 20 high, filled top to bottom first; never so narrow that an
+            // entry is cut short.
+            QCOMPARE(list->gridSize().height(), 20);
+            QVERIFY(list->gridSize().width() >= list->viewport()->width() / l.columns);
+            for (int i = 0; i < list->count(); ++i) {
+                QVERIFY2(list->fontMetrics().horizontalAdvance(list->item(i)->text()) <
+                             list->gridSize().width(),
+                         qPrintable(list->item(i)->text()));
+            }
             const QRect first = list->visualItemRect(list->item(0));
             const QRect second = list->visualItemRect(list->item(1));
             QCOMPARE(second.left(), first.left());
             QCOMPARE(second.top(), first.top() + 20);
         }
+        // The goods list is wide enough for its three columns.
+        auto* goods = find<QListWidget>(w, "goodslist");
+        QCOMPARE(goods->gridSize().width(), goods->viewport()->width() / 3);
         QVERIFY(pick(w, "goodslist", QStringLiteral("零担")));
         find<QLineEdit>(w, "goodsnumcmb")->setText(QStringLiteral("5"));
         QVERIFY(pick(w, "carlonglist", QStringLiteral("9.6米")));
