@@ -199,6 +199,8 @@ void SendAids::fill_page3_lists() {
         for (const std::string& entry :
              CKeyWordList::drop_down_entries(CKeyWordList::publish_list(c.name)))
             list->addItem(str(entry));
+        // The blank entry means "none"; screen readers say so.
+        list->item(0)->setData(Qt::AccessibleTextRole, QStringLiteral("不选"));
         list->setCurrentRow(0);
         list->viewport()->setProperty(kColumnsProperty, c.columns);
         list->viewport()->installEventFilter(this);

@@ -35,6 +35,7 @@
 #include "manual_timers.h"
 #include "server_options.h"
 #include "test_main.h"
+#include "ui/accessibility.h"
 #include "ui/main/main_frame.h"
 #include "ui/send/compose_box_menu.h"
 #include "ui/send/number_picker.h"
@@ -42,7 +43,7 @@
 #include "ui/send/send_yz_aids.h"
 #include "ui/send/send_yz_dialog.h"
 #include "ui/widgets/rich_label.h"
-#include "window_fixture.h"
+#include "window_test_base.h"
 
 namespace kemo {
 
@@ -126,11 +127,15 @@ void close_popups() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A publishing window, shown and active, as the publisher sees it.
+// A publishing window, shown and active, as the publisher sees it. The main window may
+// take the activation back once more as its own start settles.
 bool show_active(QWidget* window) {
     window->show();
-    window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    for (int tries = 0; tries < 100 && !window->isActiveWindow(); ++tries) {
+        window->activateWindow();
+        QTest::qWait(10);
+    }
+    return window->isActiveWindow();
 }
 
 }  // namespace
@@ -583,9 +588,8 @@ class SendAidsTest : public QObject {
 
         // Clicking back into the window takes the keypad's focus: it closes, and coming
         // back to the field that had the focus does not open it again.
-        QVERIFY(QTest::qWaitForWindowActive(picker));
-        d->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        QTRY_VERIFY(picker->isActiveWindow());
+        QVERIFY(show_active(d.get()));
         QTRY_VERIFY(picker == nullptr);
         QCOMPARE(timers_->running.count(SendAids::kPickerTimer), 0u);
 
@@ -608,8 +612,7 @@ class SendAidsTest : public QObject {
             p->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(d->findChild<CNumberPicker*>() == nullptr);
-            d->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(d.get()));
+            QVERIFY(show_active(d.get()));
         }
         // The page-3 fields too.
         d->click(QStringLiteral("send3btn"));
@@ -723,6 +726,39 @@ class SendAidsTest : public QObject {
         yz.findChild<QAbstractButton*>(panel)->click();
         QCOMPARE(aids->tiles().size(), count);
         QCOMPARE(aids->chosen_province(), QString());
+    }
+
+    // What the aids add (filled lists, tiles, the keypad) is named for screen readers.
+    void every_control_has_a_name() {
+        install_accessibility();
+        QAccessible::setActive(true);
+        auto d = open_send(2);
+        QVERIFY(show_active(d.get()));
+        SendYZDialog yz(desk_->context(), frame_);
+        yz.show();
+        yz.findChild<QAbstractButton*>(QStringLiteral("comm_phrasebtn"))->click();
+        auto* cost = find<QLineEdit>(d.get(), "costedt");
+        d->click(QStringLiteral("send1btn"));
+        QVERIFY(show_active(d.get()));
+        d->compose_box(1)->setFocus(Qt::MouseFocusReason);
+        cost->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(d->focusWidget(), cost);
+        QVERIFY(fire(*timers_, SendAids::kPickerTimer));
+        auto* picker = d->findChild<CNumberPicker*>();
+        QVERIFY(picker != nullptr);
+        d->click(QStringLiteral("send3btn"));
+        for (QWidget* window : std::initializer_list<QWidget*>{d.get(), &yz, picker}) {
+            auto tree = accessible_tree(QAccessible::queryAccessibleInterface(window));
+            // The inner parts of the drop-downs (their lists and edit fields, without names
+            // of their own) are the window's to name, not the aids'.
+            QStringList unnamed = unnamed_controls(tree);
+            unnamed.removeIf([](const QString& entry) {
+                return entry.startsWith(QStringLiteral(" role %1 ").arg(QAccessible::List)) ||
+                       entry.startsWith(QStringLiteral(" role %1 ").arg(QAccessible::EditableText));
+            });
+            QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
+        }
+        QAccessible::setActive(false);
     }
 
     // Not a check of behaviour: the keypad under its field and the tile panel, drawn for
