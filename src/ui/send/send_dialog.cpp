@@ -25,6 +25,7 @@
 #include "ui/framework/skin_loader.h"
 #include "ui/main/main_frame_codes.h"
 #include "ui/send/publish_rules.h"
+#include "ui/send/send_aids.h"
 #include "ui/send/send_common.h"
 #include "ui/send/send_history_dialog.h"
 #include "ui/send/send_pickers.h"
@@ -84,6 +85,7 @@ SendDialog::SendDialog(WindowContext& context, QWidget* main_window, int page)
     dispatcher_->otherwise([this](AppEvent& e) { show_result(static_cast<int>(e.value())); });
     handler_added_ = context_.client.add_handler(this);
     // The writing aids attach to the pages here.
+    aids_ = std::make_unique<SendAids>(*this);
 }
 
 SendDialog::~SendDialog() {

@@ -20,6 +20,7 @@ class QPlainTextEdit;
 namespace kemo {
 
 class AppEventDispatcher;
+class SendAids;
 class SendPickers;
 class WindowContext;
 class WindowTimers;
@@ -84,6 +85,7 @@ class SendDialog : public QDialog, public CgcClientHandler {
     bool auto_close_ = false;
     bool closing_ = false;
     bool handler_added_ = false;
+    std::unique_ptr<SendAids> aids_;
 };
 
 }  // namespace kemo

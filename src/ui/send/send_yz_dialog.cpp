@@ -19,6 +19,7 @@
 #include "ui/send/publish_rules.h"
 #include "ui/send/send_common.h"
 #include "ui/send/send_pickers.h"
+#include "ui/send/send_yz_aids.h"
 #include "ui/window_context.h"
 
 namespace kemo {
@@ -65,6 +66,7 @@ SendYZDialog::SendYZDialog(WindowContext& context, QWidget* main_window)
     dispatcher_->otherwise([this](AppEvent& e) { show_result(static_cast<int>(e.value())); });
     handler_added_ = context_.client.add_handler(this);
     // The writing aids attach here.
+    aids_ = std::make_unique<SendYZAids>(*this);
 }
 
 SendYZDialog::~SendYZDialog() {

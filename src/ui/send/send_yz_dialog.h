@@ -18,6 +18,7 @@ class QPlainTextEdit;
 namespace kemo {
 
 class AppEventDispatcher;
+class SendYZAids;
 class SendPickers;
 class WindowContext;
 class WindowTimers;
@@ -64,6 +65,7 @@ class SendYZDialog : public QDialog, public CgcClientHandler {
     bool auto_close_ = false;
     bool closing_ = false;
     bool handler_added_ = false;
+    std::unique_ptr<SendYZAids> aids_;
 };
 
 }  // namespace kemo
