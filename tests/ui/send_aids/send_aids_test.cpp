@@ -23,9 +23,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <algorithm>
 #include <memory>
 
 #include "app/client_startup.h"
@@ -460,8 +462,10 @@ class SendAidsTest : public QObject {
         auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(shown != nullptr);
         QCOMPARE(shown->objectName(), QStringLiteral("cykeywordbtn_menu"));
-        // Under the button's left edge (moved up as far as the screen needs).
-        QCOMPARE(shown->pos().x(), phrase_button->mapToGlobal(QPoint(0, 0)).x());
+        // Under the button's left edge, moved left or up only as far as the screen needs.
+        const QRect screen = phrase_button->screen()->availableGeometry();
+        const int wanted_x = phrase_button->mapToGlobal(QPoint(0, 0)).x();
+        QCOMPARE(shown->pos().x(), std::min(wanted_x, screen.right() + 1 - shown->width()));
     }
 
     void local_keyword_menus() {
