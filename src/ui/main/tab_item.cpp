@@ -66,9 +66,6 @@ COptionUIA::COptionUIA(const QString& title, bool closable, QWidget* parent) : Q
     option_->setCheckable(true);
     option_->setFocusPolicy(Qt::NoFocus);
     option_->setProperty("group", QStringLiteral("switchTab"));
-    QPalette palette = option_->palette();
-    palette.setColor(QPalette::ButtonText, kTitleColour);
-    option_->setPalette(palette);
     // The option paints no background of its own: the item shows the selected picture.
     option_->setStyleSheet(
         QStringLiteral("QPushButton { border: none; background: transparent; }"));
@@ -84,6 +81,7 @@ COptionUIA::COptionUIA(const QString& title, bool closable, QWidget* parent) : Q
         row->addWidget(close_, 0, Qt::AlignVCenter);
         connect(close_, &QAbstractButton::clicked, this, [this] { emit close_option(this); });
     }
+    set_selected(false);
     set_title(title);
 }
 
@@ -111,21 +109,21 @@ QString COptionUIA::option_text() const { return option_->text(); }
 void COptionUIA::set_selected(bool selected) {
     selected_ = selected;
     option_->setChecked(selected);
+    // The strip paints the tab itself: dark words on the shown tab, light ones on the
+    // others, which sit on the title band.
+    QPalette palette = option_->palette();
+    palette.setColor(QPalette::ButtonText, selected ? kTitleColour : QColor(Qt::white));
+    option_->setPalette(palette);
     update();
 }
 
 void COptionUIA::paintEvent(QPaintEvent*) {
-    if (!selected_) return;  // empty normal and hot images
-    QPainter painter(this);
+    // Only a skin's own picture for the shown tab; without one the strip's tab shows it.
+    if (!selected_) return;
     const SkinImage picture = parse_skin_image("file='tab_select.png' corner='5,5,5,5'");
-    if (!skin_picture(picture.file).isNull()) {
-        draw_skin_image(painter, rect(), picture);
-        return;
-    }
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QColor(0xB8, 0xCC, 0xE0));
-    painter.setBrush(QColor(0xFF, 0xFF, 0xFF, 0xE6));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 3.5, -0.5, 0.5), 5, 5);
+    if (skin_picture(picture.file).isNull()) return;
+    QPainter painter(this);
+    draw_skin_image(painter, rect(), picture);
 }
 
 }  // namespace kemo
