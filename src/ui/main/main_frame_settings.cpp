@@ -1,5 +1,7 @@
 // The main window and its settings window: opening it, and taking over the switch of the
 // desktop alerts, which the settings window stores as it is clicked.
+#include <QDialog>
+
 #include "db/cppsqlite3_exception.h"
 #include "db/option_switches.h"
 #include "ui/main/main_frame.h"
@@ -9,10 +11,13 @@
 namespace kemo {
 
 void MainFrame::open_settings() {
-    QWidget* settings = context_.navigator.open_settings(this);
+    auto* settings = qobject_cast<QDialog*>(context_.navigator.open_settings(this));
+    if (settings == nullptr) return;
     // Colours and fonts come with code 103 after a save; the switches are stored at each
-    // click, so the alerts follow when the window goes, saved or not.
-    connect(settings, &QObject::destroyed, this, &MainFrame::read_search_alert,
+    // click, so the alerts follow when the window closes, saved or not. Not on its
+    // destruction: while this window is being destroyed it destroys the settings window
+    // too, and must not be called back then.
+    connect(settings, &QDialog::finished, this, &MainFrame::read_search_alert,
             Qt::UniqueConnection);
 }
 
