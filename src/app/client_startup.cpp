@@ -24,8 +24,10 @@
 #include "platform/command_line.h"
 #include "platform/deployment_settings.h"
 #include "platform/desktop_launcher.h"
+#include "platform/launch_options.h"
 #include "platform/private_folder.h"
 #include "platform/process_control.h"
+#include "platform/restart_marker.h"
 #include "platform/shared_process_id.h"
 #include "platform/single_instance.h"
 #include "platform/user_folders.h"
@@ -135,16 +137,13 @@ void prepare_application() {
 }
 
 int run_client(int argc, char** argv) {
-    // "--config FILE" first names the deployment settings; what follows is the command line.
-    std::optional<fs::path> config;
+    // The options ("--config FILE") come first; what follows is the command line.
+    const LaunchOptions options = parse_launch_options(argc, argv);
+    const std::optional<fs::path> config = options.config;
     std::vector<const char*> args{argc > 0 ? argv[0] : kProgramName};
-    for (int i = 1; i < argc; ++i) {
-        if (i == 1 && std::string(argv[i]) == "--config" && i + 1 < argc) {
-            config = argv[++i];
-            continue;
-        }
-        args.push_back(argv[i]);
-    }
+    for (const std::string& word : options.command_line) args.push_back(word.c_str());
+    // Every start of the client by the client carries the settings of this one.
+    const std::vector<std::string> own_settings = settings_arguments(effective_config_file(config));
     DeploymentSettings deployment;
     try {
         deployment = DeploymentSettings::load(config);
@@ -185,6 +184,9 @@ int run_client(int argc, char** argv) {
         job.data_folder = data;
         job.download_target = update_download_target(application_data_folder());
         job.client_pid = previous;
+        job.own_version_code = kVersionCode;
+        job.client_version_code = options.replaces_version;
+        job.restart_arguments = own_settings;
         run_updater(job);
         return 0;
     }
@@ -210,7 +212,7 @@ int run_client(int argc, char** argv) {
     // 8-9. Install folder and desktop launcher; failures do not matter.
     UserRegistry::for_current_user().set_value("Software\\KemoClient", "Path",
                                                with_slash(program_folder()));
-    write_desktop_launcher(desktop_folder(), "Tarvo", program_path());
+    write_desktop_launcher(desktop_folder(), "Tarvo", program_path(), own_settings);
 
     // 10-11. Own process id for the updater and for a later client.
     SharedProcessId shared;
@@ -223,10 +225,20 @@ int run_client(int argc, char** argv) {
 
     // 12. The update thread; it waits for the login. It reaches the main window only on
     // the event loop's thread.
-    auto update_state = std::make_shared<UpdateState>();
+    // A marker left behind by an update that no longer waits would make a later update
+    // restart the client unasked.
+    const fs::path updater_file = update_download_target(application_data_folder());
+    if (!program_file_running(updater_file)) remove_restart_marker(data);
+
+    auto update_state = std::make_shared<UpdateState>(own_settings);
     UpdateThreadConfig update_config;
+    update_config.key = update_public_key_for(deployment.update_public_key);
+    if (!update_config.key) {
+        std::fprintf(stderr, "kemo-client: no update key is configured; updates are off\n");
+    }
+    update_config.launch_arguments = own_settings;
     update_config.web_base = deployment.web_side_base();
-    update_config.download_target = update_download_target(application_data_folder());
+    update_config.download_target = updater_file;
     update_config.program = program_path();
     UpdateThreadHooks update_hooks;
     update_hooks.logged_in = [client]() -> std::optional<QueryIdentity> {

@@ -72,6 +72,16 @@ std::string host_name(const IniFile& ini, const Entry& entry) {
     return v;
 }
 
+// 64 hexadecimal digits (a 32-byte key), or empty for none.
+std::string hex_key(const IniFile& ini, const Entry& entry) {
+    const std::string& v = entry.value;
+    if (!v.empty() && (v.size() != 64 || v.find_first_not_of("0123456789abcdefABCDEF") !=
+                                             std::string::npos)) {
+        reject(ini, entry, "must be 64 hexadecimal digits");
+    }
+    return v;
+}
+
 // A path on the web back end or an http(s) address, without blanks or control characters.
 std::string page_address(const IniFile& ini, const Entry& entry) {
     const std::string& v = entry.value;
@@ -204,6 +214,10 @@ constexpr Field kFields[] = {
     {"tools", "text_editor",
      [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
          s.text_editor_command = command_words(ini, e);
+     }},
+    {"update", "public_key",
+     [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
+         s.update_public_key = hex_key(ini, e);
      }},
 };
 

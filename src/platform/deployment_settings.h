@@ -27,6 +27,9 @@
 //   [partner]
 //   host = 127.0.0.1            the partner web server of the 扬州 fixed tabs
 //   port = 3001
+//   [update]
+//   public_key = <64 hex digits>   the Ed25519 key update manifests must be signed with
+//                               (empty, the default: the build's key, if it has one)
 //   [tools]
 //   calculator = gnome-calculator     programs of the tool menu: a program name or path,
 //   text_editor = gnome-text-editor   then arguments, separated by blanks (no shell)
@@ -95,6 +98,10 @@ struct DeploymentSettings {
     // The partner web server whose login page the 扬州 fixed tabs open.
     std::string partner_host = "127.0.0.1";
     std::uint16_t partner_port = 3001;
+
+    // The public key (64 hex digits) of update manifests; empty: the one the program was
+    // built with, if any. Without a key no update is ever installed.
+    std::string update_public_key;
 
     // The desktop programs of "menu_tool_calc" and "menu_tool_notepad": the program
     // first, then its arguments.

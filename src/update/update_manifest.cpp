@@ -11,7 +11,7 @@
 namespace kemo {
 namespace {
 
-constexpr std::string_view kSignedTextHead = "kemo-update-manifest/1\n";
+constexpr std::string_view kSignedTextHead = "kemo-update-manifest/2\n";
 
 void initialise_sodium() {
     // Thread-safe and idempotent; fails only when the system has no randomness, which
@@ -76,6 +76,7 @@ std::optional<std::string> manifest_signed_text(const UpdateManifest& m) {
     text += "VerCode=" + std::to_string(m.ver_code) + "\n";
     text += "VerName=" + m.ver_name + "\n";
     text += "url=" + m.url + "\n";
+    text += "isimm=" + std::to_string(m.isimm) + "\n";
     text += "sha256=" + m.sha256 + "\n";
     return text;
 }

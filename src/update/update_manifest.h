@@ -4,8 +4,9 @@
 //   {"VerCode": 67, "VerName": "1.0.6.6", "url": "http://.../kemo-client", "isimm": 0,
 //    "sha256": "<64 hex digits of the file at url>", "sig": "<128 hex digits>"}
 //
-// "sig" is an Ed25519 signature over manifest_signed_text(): VerCode, VerName, url and
-// sha256 on lines of their own after a fixed first line. Without it anyone on the path
+// "sig" is an Ed25519 signature over manifest_signed_text(): VerCode, VerName, url, isimm
+// and sha256 on lines of their own after a fixed first line: every member that changes
+// what the client does. Without it anyone on the path
 // between the client and the back end could hand the client a program to run. A text
 // member holding a line break is refused, so no two manifests share a signed text.
 

@@ -47,17 +47,27 @@ bool UpdateThread::sleep_for(std::stop_token stop, std::chrono::milliseconds per
 }
 
 bool UpdateThread::try_update(std::stop_token stop, const QueryIdentity& who) {
-    if (state_.launched()) return false;
+    if (state_.launched() || !config_.key) return false;
     const std::optional<UpdateManifest> manifest =
-        fetch_verified_update(getter_, config_.web_base, who, config_.key, config_.download_target,
-                              config_.max_download, stop);
+        fetch_verified_update(getter_, config_.web_base, who, *config_.key,
+                              config_.download_target, config_.max_download, stop);
     if (!manifest) return false;
-    if (launch_program(config_.download_target, {"-silentupdate", config_.program.string()}) < 0) {
-        std::error_code ignored;
+    std::error_code ignored;
+    // Never back to an older build, nor the same one again.
+    if (manifest->ver_code <= config_.running_version_code) {
         std::filesystem::remove(config_.download_target, ignored);
         return false;
     }
-    state_.set_launched();
+    std::vector<std::string> arguments = config_.launch_arguments;
+    arguments.insert(arguments.end(),
+                     {"--replaces-version", std::to_string(config_.running_version_code),
+                      "-silentupdate", config_.program.string()});
+    const pid_t updater = launch_program(config_.download_target, arguments);
+    if (updater < 0) {
+        std::filesystem::remove(config_.download_target, ignored);
+        return false;
+    }
+    state_.set_updater(updater, config_.download_target, std::move(arguments));
     if (hooks_.launched) hooks_.launched(manifest->immediate());
     return true;
 }

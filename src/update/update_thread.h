@@ -1,8 +1,9 @@
 #pragma once
 // The update thread: once the session has logged in, checks for a new build every 30
-// minutes; a signed manifest that offers one has its file downloaded and verified, the
-// file is started as the updater ("-silentupdate <this program>"), which waits for this
-// client to end; no check is made after that. Every 30 minutes it also refreshes the text
+// minutes; a manifest signed with the configured key that offers a version above the
+// running one has its file downloaded and verified, the file is started as the updater
+// ("[--config FILE] --replaces-version <code> -silentupdate <this program>"), which waits
+// for this client to end; no check is made after that. Without a key no check is made. Every 30 minutes it also refreshes the text
 // advertisements, which then need no timer of their own.
 //
 // The object owns its thread: stop() and the destructor wake it and join it.
@@ -16,6 +17,7 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "update/update_manifest.h"
 #include "update/update_state.h"
@@ -28,7 +30,12 @@ struct UpdateThreadConfig {
     std::string web_base;                   // "http://host:side_port"
     std::filesystem::path download_target;  // update_download_target(...)
     std::filesystem::path program;          // the running executable
-    UpdatePublicKey key = update_public_key();
+    // The key manifests must be signed with; nothing: updates are off.
+    std::optional<UpdatePublicKey> key = built_in_update_public_key();
+    // Only a version code above this one is installed.
+    int running_version_code = kVersionCode;
+    // Put before the updater's switch: the options this client was started with.
+    std::vector<std::string> launch_arguments;
     std::chrono::milliseconds period{30 * 60 * 1000};
     // How often the thread looks for a login by itself: a fallback, since a login nudges
     // it at once (nudge()).

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
 
+#include "platform/launch_options.h"
 #include "platform/process_control.h"
 #include "platform/restart_marker.h"
 #include "update/program_launch.h"
@@ -30,17 +32,31 @@ bool client_running(std::uint32_t pid, const std::string& name) {
     return pid != 0 && ::kill(pid_t(pid), 0) == 0 && is_own_program(pid, name);
 }
 
+// Sleeps until the client has ended, without a time limit: an update that is not
+// immediate is installed when the user closes the client, which may be days later.
 bool wait_for_client(const UpdaterJob& job) {
-    const auto deadline = std::chrono::steady_clock::now() + job.wait_limit;
     const std::string name = job.target.filename().string();
-    bool waited = false;
-    while (client_running(job.client_pid, name)) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        waited = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!client_running(job.client_pid, name)) return true;
+    const pid_t pid = pid_t(job.client_pid);
+    const int handle = open_process_handle(pid);
+    if (handle < 0) return errno == ESRCH;  // gone already
+    bool ended = true;
+    // The id may have ended and been reused between the look and the handle.
+    if (is_own_program(job.client_pid, name)) {
+        ended = wait_for_process_end(handle, pid);
+        if (ended) std::this_thread::sleep_for(job.settle);
     }
-    if (waited) std::this_thread::sleep_for(job.settle);
-    return true;
+    ::close(handle);
+    return ended;
+}
+
+// The restart's arguments: the settings the marker records (only those), else the
+// updater's own.
+std::vector<std::string> restart_arguments(const UpdaterJob& job,
+                                           const std::vector<std::string>& recorded) {
+    const LaunchOptions options = parse_launch_options(recorded);
+    if (options.config) return settings_arguments(options.config);
+    return job.restart_arguments;
 }
 
 bool replace_target(const UpdaterJob& job) {
@@ -79,14 +95,17 @@ UpdaterResult run_updater(const UpdaterJob& job) {
                            !same_file(job.self, job.target);
     if (!target_ok) {
         result.outcome = UpdaterOutcome::kNoTarget;
+    } else if (!job.client_version_code || job.own_version_code <= *job.client_version_code) {
+        // Never back to an older build, nor the same one again.
+        result.outcome = UpdaterOutcome::kNotNewer;
     } else if (!wait_for_client(job)) {
-        result.outcome = UpdaterOutcome::kClientStillRunning;
+        result.outcome = UpdaterOutcome::kCannotWait;
     } else {
         result.outcome = replace_target(job) ? UpdaterOutcome::kReplaced : UpdaterOutcome::kKeptOld;
         // The client asked to come back: with the new program, or with the old one when
         // the replacement failed.
-        if (take_restart_marker(job.data_folder, true)) {
-            result.restarted = launch_program(job.target, {});
+        if (const auto recorded = take_restart_marker(job.data_folder, true)) {
+            result.restarted = launch_program(job.target, restart_arguments(job, *recorded));
         }
     }
     // A running program's file can be removed at once; only the downloaded copy is.

@@ -111,7 +111,9 @@ void MainFrame::declare_menu_items() {
     menu_items_.on(QStringLiteral("menu_title_about"),
                    [this] { context_.navigator.open_about(this); });
     menu_items_.on(QStringLiteral("menu_title_update"), [this] {
-        if (!context_.update->launched()) {
+        // The updater must still wait for this client to end; one that has gone is
+        // started again, and when that fails there is no new version to offer.
+        if (!context_.update->launched() || !context_.update->keep_updater_waiting()) {
             prompter().show_message(this, QStringLiteral("提示"),
                                     QStringLiteral("您当前使用的软件已经是最新版本。"));
             return;
@@ -120,7 +122,7 @@ void MainFrame::declare_menu_items() {
         // version afterwards. On No the new version is installed at the next close.
         if (prompter().ask_yes_no(this, QStringLiteral("提示"),
                                   QStringLiteral("发现有新版本的客户端，是否需要立即升级！"))) {
-            write_restart_marker(context_.data_folder);
+            write_restart_marker(context_.data_folder, context_.update->restart_arguments());
             context_.client.stop();
             close();
         }

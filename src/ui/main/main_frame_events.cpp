@@ -127,7 +127,7 @@ void MainFrame::route_events() {
                                 QStringLiteral("发现有新版本的客户端，软件将立即升级并重启！"));
         // Without the marker the new version is still installed when the program ends;
         // it only does not start again by itself.
-        write_restart_marker(context_.data_folder);
+        write_restart_marker(context_.data_folder, context_.update->restart_arguments());
         context_.client.stop();
         close();
     });
