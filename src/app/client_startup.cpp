@@ -250,9 +250,10 @@ int run_client(int argc, char** argv) {
         return QueryIdentity{client->get_account(), std::move(city)};
     };
     // Reports that could not be sent after an earlier crash go now.
+    // Each with the user name of its crash, not of this login.
     update_hooks.after_login = [data, host = deployment.web_host,
-                                port = deployment.web_report_port](const QueryIdentity& who) {
-        send_unsent_reports(data, host, port, who.account, kVersionName);
+                                port = deployment.web_report_port](const QueryIdentity&) {
+        send_unsent_reports(data, host, port, kVersionName);
     };
     update_hooks.refresh_ads = [] {
         QMetaObject::invokeMethod(

@@ -1,10 +1,15 @@
 // kemo-crash-reporter: started by the crash handler of a crashed kemo-client (which waits
 // for it), with the crashed process's id, thread, signal and faulting address, the data
-// folder, the web back end's host and report port, the caption, the user name and the
-// version. Writes "KemoClient.dmp", uploads it, tells the user, waits for the upload and
-// removes the report, or keeps it to be sent after the next login.
+// folder, the web back end's host and report port, the caption and the version; the user
+// name comes on standard input. Writes "KemoClient.dmp", uploads it, tells the user, waits
+// for the upload and removes the report, or keeps it (with the user name) to be sent
+// after the next login.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,21 +33,38 @@ bool can_show_message() {
     return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
+// The user name from standard input, read to its end: the crashed process closes it
+// only once this process may trace it. Longer names are cut like the handler's.
+std::string read_user_name() {
+    std::string name;
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        name.append(buffer, std::size_t(n));
+        if (name.size() > 4096) break;
+    }
+    if (name.size() > 259) name.resize(259);
+    return name;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 11) {
+    if (argc != 10) {
         std::fprintf(stderr,
                      "usage: kemo-crash-reporter PID TID SIGNAL ADDRESS DATA_FOLDER HOST PORT "
-                     "CAPTION USER VERSION\n");
+                     "CAPTION VERSION < USER\n");
         return 2;
     }
+    const std::string user = read_user_name();
     kemo::CrashFacts facts;
     facts.pid = pid_t(std::atoi(argv[1]));
     facts.tid = pid_t(std::atoi(argv[2]));
     facts.signal = std::atoi(argv[3]);
     facts.address = std::uintptr_t(std::strtoull(argv[4], nullptr, 16));
-    facts.version = argv[10];
+    facts.version = argv[9];
     const std::filesystem::path data = argv[5];
     const std::string host = argv[6];
     const auto port = static_cast<std::uint16_t>(std::atoi(argv[7]));
@@ -52,21 +74,24 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(data, ignored);
     if (!kemo::replace_file_atomically(report, kemo::describe_crash(facts), 0600)) return 1;
 
-    kemo::CHttpUploadFileProc upload(report.string(), host, port, argv[9], facts.version);
+    kemo::CHttpUploadFileProc upload(report.string(), host, port, user, facts.version);
     upload.start();
     if (can_show_message()) {
         int qt_argc = 1;
         QApplication app(qt_argc, argv);
-        QMessageBox::critical(
-            nullptr, QString::fromUtf8(argv[8]),
-            QStringLiteral(
-                "Tarvo运行过程中出现未知错误，请尝试重新启动软件以解决此问题。\r\n\r\n"));
+        // Like every message box of the program: Chinese button texts.
+        QMessageBox box(
+            QMessageBox::Critical, QString::fromUtf8(argv[8]),
+            QStringLiteral("Tarvo运行过程中出现未知错误，请尝试重新启动软件以解决此问题。\r\n\r\n"),
+            QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+        box.exec();
     }
     while (!upload.finished()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (upload.succeeded()) {
         std::filesystem::remove(report, ignored);
     } else {
-        kemo::keep_unsent_report(data);
+        kemo::keep_unsent_report(data, user);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "update/crash_handler.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -64,21 +65,49 @@ void on_fatal_signal(int signal_number, siginfo_t* info, void*) {
         format_number(signal_text, std::uint64_t(signal_number), 10);
         format_number(address_text, std::uint64_t(reinterpret_cast<std::uintptr_t>(info->si_addr)),
                       16);
-        // The reporter may trace this process even where tracing is limited to ancestors.
-        ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
-        char* argv[] = {g_reporter, pid_text, tid_text,  signal_text,   address_text, g_data_folder,
-                        g_host,     g_port,   g_caption, g_user.load(), g_version,    nullptr};
+        // The account name goes through a pipe on the reporter's standard input, not on
+        // its command line, which every user of the machine can read. It fits the pipe's
+        // buffer, so it is written before the reporter exists (no broken pipe if the
+        // reporter fails to start).
+        int pipe_ends[2] = {-1, -1};
+        const bool piped = ::pipe2(pipe_ends, O_CLOEXEC) == 0;
+        if (piped) {
+            const char* user = g_user.load();
+            std::size_t left = std::strlen(user);
+            while (left > 0) {
+                const ssize_t n = ::write(pipe_ends[1], user, left);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                user += n;
+                left -= std::size_t(n);
+            }
+        }
+        char* argv[] = {g_reporter,    pid_text, tid_text, signal_text, address_text,
+                        g_data_folder, g_host,   g_port,   g_caption,   g_version,
+                        nullptr};
         // A bare clone rather than fork(): fork runs the process's fork handlers, which take
         // locks (malloc's among them) that the crashed thread may hold.
         const pid_t child = pid_t(::syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, 0));
         if (child == 0) {
+            // The read end without close-on-exec as standard input; the write end closes.
+            const int input = piped ? pipe_ends[0] : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (input >= 0) ::dup2(input, STDIN_FILENO);
             ::execve(g_reporter, argv, environ);
             ::_exit(127);
+        }
+        // Only the reporter may trace this process (where tracing is limited to
+        // ancestors). It reads its input to the end before it attaches, and the end comes
+        // only when the write end closes, after this.
+        if (child > 0) ::prctl(PR_SET_PTRACER, unsigned(child), 0, 0, 0);
+        if (piped) {
+            ::close(pipe_ends[0]);
+            ::close(pipe_ends[1]);
         }
         if (child > 0) {
             int status = 0;
             while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
             }
+            ::prctl(PR_SET_PTRACER, 0, 0, 0, 0);
         }
     }
     // The default course: the process ends by this very signal, also for a signal that

@@ -1,7 +1,8 @@
 #pragma once
 // The crash handler: a fatal signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) is caught on
 // an alternate stack and the crashed process is handed to the crash reporter, a program
-// of its own started with fork and exec and allowed to trace this process. The reporter
+// of its own started with fork and exec; that process alone is allowed to trace this
+// one, and it reads the account name from its standard input (a pipe). The reporter
 // writes the report, uploads it and tells the user; meanwhile the crashed thread waits
 // for it. Then the signal takes its default course, so the process ends by it.
 //

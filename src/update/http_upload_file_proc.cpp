@@ -28,7 +28,8 @@ int connect_to(const std::string& host, std::uint16_t port) {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return -1;
+    const std::string name = CHttpUploadFileProc::lookup_host(host);
+    if (::getaddrinfo(name.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return -1;
     int fd = -1;
     for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
         fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
@@ -134,6 +135,26 @@ std::string CHttpUploadFileProc::form_head(const std::string& user_name,
     return head;
 }
 
+std::string CHttpUploadFileProc::lookup_host(const std::string& host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        return host.substr(1, host.size() - 2);
+    return host;
+}
+
+std::string CHttpUploadFileProc::request_head(const std::string& host, std::uint16_t port,
+                                              std::uint64_t content_length) {
+    const std::string bare = lookup_host(host);
+    // An IPv6 literal goes in brackets, as in an address.
+    const std::string authority =
+        (bare.find(':') != std::string::npos ? "[" + bare + "]" : bare) + ":" +
+        std::to_string(port);
+    return "POST /report.ashx HTTP/1.1\r\nHost: " + authority +
+           "\r\nUser-Agent: KemoClient\r\nCache-Control: no-cache\r\nConnection: close\r\n"
+           "Content-Type: multipart/form-data; boundary=" +
+           std::string(kBoundary) + "\r\nContent-Length: " + std::to_string(content_length) +
+           "\r\n\r\n";
+}
+
 std::string CHttpUploadFileProc::form_tail() {
     return std::string("\r\n--") + kBoundary + "--\r\n";
 }
@@ -169,15 +190,12 @@ void CHttpUploadFileProc::run() {
     between_steps(kOpenRequest);
     if (!post(kOpenRequest)) return;
     const std::string::size_type slash = file_path_.find_last_of("/\\");
-    const std::string name = slash == std::string::npos ? file_path_ : file_path_.substr(slash + 1);
+    const std::string name = !sent_name_.empty()             ? sent_name_
+                             : slash == std::string::npos ? file_path_
+                                                          : file_path_.substr(slash + 1);
     const std::string head = form_head(user_name_, name, version_);
     const std::string tail = form_tail();
-    const std::string request =
-        "POST /report.ashx HTTP/1.1\r\nHost: " + host_ + ":" + std::to_string(port_) +
-        "\r\nUser-Agent: KemoClient\r\nCache-Control: no-cache\r\nConnection: close\r\n"
-        "Content-Type: multipart/form-data; boundary=" +
-        kBoundary + "\r\nContent-Length: " + std::to_string(head.size() + size + tail.size()) +
-        "\r\n\r\n";
+    const std::string request = request_head(host_, port_, head.size() + size + tail.size());
     // 6. Headers and the form's head.
     if (!post(kProgress, 10)) return;
     if (!send_all(fd, request.data(), request.size()) || !send_all(fd, head.data(), head.size())) {

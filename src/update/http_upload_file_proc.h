@@ -41,6 +41,8 @@ class CHttpUploadFileProc {
     CHttpUploadFileProc(const CHttpUploadFileProc&) = delete;
     CHttpUploadFileProc& operator=(const CHttpUploadFileProc&) = delete;
 
+    // The file name the form carries (before start()); by default the file's own.
+    void send_as(std::string file_name) { sent_name_ = std::move(file_name); }
     // Runs the upload on a new thread and returns at once.
     void start();
     bool finished() const { return finished_.load(); }
@@ -54,6 +56,12 @@ class CHttpUploadFileProc {
     static std::string form_head(const std::string& user_name, const std::string& file_name,
                                  const std::string& version);
     static std::string form_tail();
+    // The request's head for a body of `content_length` bytes. `host` may be a name, an
+    // IPv4 address or an IPv6 address, bare or in brackets.
+    static std::string request_head(const std::string& host, std::uint16_t port,
+                                    std::uint64_t content_length);
+    // The host as the name look-up takes it: an IPv6 address without its brackets.
+    static std::string lookup_host(const std::string& host);
 
   protected:
     // Between the steps of the upload: a test stops here to cancel at a known point.
@@ -68,6 +76,7 @@ class CHttpUploadFileProc {
     const std::string file_path_, host_;
     const std::uint16_t port_;
     const std::string user_name_, version_;
+    std::string sent_name_;
     Notify notify_;
     std::mutex lock_;
     bool cancelled_ = false;
