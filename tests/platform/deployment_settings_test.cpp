@@ -51,6 +51,14 @@ TEST_F(DeploymentSettingsTest, BuiltInDefaultsWithoutAnyFile) {
     EXPECT_EQ(DeploymentSettings::load(std::nullopt).database_passphrase, "518204736");
 }
 
+TEST_F(DeploymentSettingsTest, NamesNoUpdateKeyUnlessGivenOne) {
+    EXPECT_EQ(DeploymentSettings{}.update_public_key, "");
+    const std::string key = "62D3e3cec7737c54c756032d236e596a9ed5fb73703750a84ae1b84405b62dab";
+    EXPECT_EQ(DeploymentSettings::from_file(write("k.ini", "[update]\npublic_key = " + key + "\n"))
+                  .update_public_key,
+              key);
+}
+
 TEST_F(DeploymentSettingsTest, FileOverridesDefaultsAndOptionWinsOverEnvironment) {
     const fs::path from_env = write("env.ini", "[database]\npassphrase = from environment\n");
     const fs::path from_option = write("opt.ini", "; deployment\n[Database]\nPassphrase=口令'\"\n");
@@ -155,6 +163,12 @@ TEST_F(DeploymentSettingsTest, RejectsBadFilesWithLineAndWithoutTheValue) {
          ":2: [server] cipher_key: must be exactly 16 bytes"},
         {"empty address", "[server]\naddresses = 10.0.0.1,,10.0.0.2\n",
          ":2: [server] addresses: has an empty address"},
+        {"update key of the wrong size", "[update]\npublic_key = 62d3e3cec7\n",
+         ":2: [update] public_key: must be 64 hexadecimal digits"},
+        {"update key not hexadecimal",
+         "[update]\npublic_key = "
+         "z2d3e3cec7737c54c756032d236e596a9ed5fb73703750a84ae1b84405b62dab\n",
+         ":2: [update] public_key: must be 64 hexadecimal digits"},
         {"web host with a path", "[web]\nhost = hunter2-secret/x\n",
          ":2: [web] host: must be a host name or address"},
         {"web host with a user", "[web]\nhost = hunter2-secret@evil\n",

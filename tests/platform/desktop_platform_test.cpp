@@ -10,7 +10,9 @@
 
 #include "platform/command_line.h"
 #include "platform/desktop_launcher.h"
+#include "platform/launch_options.h"
 #include "platform/process_control.h"
+#include "platform/restart_marker.h"
 #include "platform/shared_process_id.h"
 #include "platform/single_instance.h"
 #include "platform/user_folders.h"
@@ -149,6 +151,66 @@ TEST_F(TempFolder, DesktopLauncherPointsAtTheProgram) {
     EXPECT_FALSE(write_desktop_launcher(desktop, "Tarvo", desktop / "kemo-client"));
     EXPECT_FALSE(fs::exists(desktop / "Tarvo.desktop"));
     EXPECT_EQ(desktop_exec_quote("/a$b\"c"), "\"/a\\\\$b\\\\\"c\"");
+}
+
+TEST_F(TempFolder, DesktopLauncherStartsTheClientWithItsSettingsFile) {
+    const fs::path desktop = folder / "Desktop";
+    fs::create_directories(desktop);
+    const fs::path program = folder / "opt" / "kemo-client";
+    ASSERT_TRUE(write_desktop_launcher(desktop, "Tarvo", program,
+                                       settings_arguments(fs::path("/etc/kemo/100%.ini"))));
+    std::ifstream in(desktop / "Tarvo.desktop");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Exec=\"" + program.string() + "\" \"--config\" \"/etc/kemo/100%%.ini\"\n"),
+              std::string::npos)
+        << text.str();
+}
+
+TEST(LaunchOptions, LeadingOptionsAreReadAndTheRestIsTheCommandLine) {
+    const auto parse = [](std::vector<std::string> words) { return parse_launch_options(words); };
+    LaunchOptions o = parse({"--config", "/k.ini", "-silentupdate", "/opt/kemo-client"});
+    EXPECT_EQ(o.config, fs::path("/k.ini"));
+    EXPECT_EQ(o.command_line, (std::vector<std::string>{"-silentupdate", "/opt/kemo-client"}));
+    o = parse({"--config", "/k.ini", "--replaces-version", "66", "-silentupdate", "/t"});
+    EXPECT_EQ(o.replaces_version, 66);
+    EXPECT_EQ(o.command_line, (std::vector<std::string>{"-silentupdate", "/t"}));
+    o = parse({"--replaces-version", "6x", "-silentupdate", "/t"});
+    EXPECT_FALSE(o.replaces_version.has_value());
+    EXPECT_EQ(o.command_line.front(), "--replaces-version");
+    o = parse({"-silentupdate", "--config", "/k.ini"});  // options come first only
+    EXPECT_FALSE(o.config.has_value());
+    o = parse({"--config"});
+    EXPECT_FALSE(o.config.has_value());
+    EXPECT_EQ(o.command_line, (std::vector<std::string>{"--config"}));
+}
+
+TEST(LaunchOptions, TheSettingsFileOfTheRunIsMadeAbsolute) {
+    ::unsetenv("KEMO_CONFIG");
+    EXPECT_FALSE(effective_config_file(std::nullopt).has_value());
+    EXPECT_TRUE(settings_arguments(effective_config_file(std::nullopt)).empty());
+    EXPECT_EQ(settings_arguments(effective_config_file(fs::path("k.ini"))),
+              (std::vector<std::string>{"--config", (fs::current_path() / "k.ini").string()}));
+    ::setenv("KEMO_CONFIG", "/env/kemo.ini", 1);
+    EXPECT_EQ(effective_config_file(std::nullopt), fs::path("/env/kemo.ini"));
+    EXPECT_EQ(effective_config_file(fs::path("/opt.ini")), fs::path("/opt.ini"));
+    ::unsetenv("KEMO_CONFIG");
+}
+
+TEST_F(TempFolder, RestartMarkerRecordsTheArgumentsOfTheRestart) {
+    ASSERT_TRUE(write_restart_marker(folder, {"--config", "/etc/kemo/kemo.ini"}));
+    std::ifstream in(restart_marker_path(folder));
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "lock");
+    EXPECT_EQ(take_restart_marker(folder, false),
+              (std::vector<std::string>{"--config", "/etc/kemo/kemo.ini"}));
+    EXPECT_EQ(take_restart_marker(folder, true),
+              (std::vector<std::string>{"--config", "/etc/kemo/kemo.ini"}));
+    EXPECT_FALSE(take_restart_marker(folder, true).has_value());
+    EXPECT_FALSE(write_restart_marker(folder, {"--config", "/a\n--evil"}));
+    ASSERT_TRUE(write_restart_marker(folder));
+    EXPECT_EQ(take_restart_marker(folder, true), std::vector<std::string>{});
 }
 
 TEST_F(TempFolder, FoldersFollowTheXdgVariables) {

@@ -68,8 +68,9 @@ class CrashReport : public ::testing::Test {
     }
 
     // Runs the crashing program against `port`; its wait status.
-    int crash(std::uint16_t port, const std::string& user = {}, bool abort_instead = false) {
-        std::vector<std::string> args{KEMO_CRASH_TARGET, KEMO_CRASH_REPORTER,
+    int crash(std::uint16_t port, const std::string& user = {}, bool abort_instead = false,
+              const std::string& reporter = KEMO_CRASH_REPORTER) {
+        std::vector<std::string> args{KEMO_CRASH_TARGET, reporter,
                                       (root_ / "client").string(), "127.0.0.1",
                                       std::to_string(port)};
         args.push_back(user);
@@ -136,6 +137,26 @@ TEST_F(CrashReport, CarriesTheUserNameAfterLogin) {
     EXPECT_EQ(list[0]["UserName"].asString(), "demo");
 }
 
+TEST_F(CrashReport, TheUserNameReachesTheReporterOnItsInputNotOnItsCommandLine) {
+    // A reporter that records what it was given: the command line is readable by every
+    // user of the machine, its input is not.
+    const fs::path reporter = root_ / "recording-reporter";
+    std::ofstream(reporter) << "#!/bin/sh\necho \"$@\" > '" << (root_ / "arguments").string()
+                            << "'\ncat > '" << (root_ / "input").string() << "'\n";
+    fs::permissions(reporter, fs::perms::owner_all);
+    const int status = crash(server_->http_port(), "secret-user", false, reporter.string());
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::ifstream arguments(root_ / "arguments");
+    std::string line;
+    std::getline(arguments, line);
+    EXPECT_NE(line.find("Tarvo2016"), std::string::npos) << line;
+    EXPECT_EQ(line.find("secret-user"), std::string::npos) << line;
+    std::ifstream input(root_ / "input");
+    std::string name;
+    std::getline(input, name);
+    EXPECT_EQ(name, "secret-user");
+}
+
 TEST_F(CrashReport, AnAbortIsReportedAndEndsBySIGABRT) {
     const int status = crash(server_->http_port(), "demo", /*abort_instead=*/true);
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
@@ -151,17 +172,19 @@ TEST_F(CrashReport, AnAbortIsReportedAndEndsBySIGABRT) {
 TEST_F(CrashReport, AReportThatCannotBeSentIsKeptAndSentLater) {
     // A port nobody listens on.
     const std::uint16_t closed = unused_port();
-    const int status = crash(closed);
+    const int status = crash(closed, "crasher");
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
     EXPECT_FALSE(fs::exists(crash_report_path(root_ / "client")));
     ASSERT_EQ(unsent_reports(root_ / "client").size(), 1u);
 
-    send_unsent_reports(root_ / "client", "127.0.0.1", server_->http_port(), "demo", "1.0.6.5");
+    // Sent after a later login (of whichever user) as the crash would have sent it.
+    send_unsent_reports(root_ / "client", "127.0.0.1", server_->http_port(), "1.0.6.5");
     EXPECT_TRUE(unsent_reports(root_ / "client").empty());
     const Json::Value list = reports();
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0]["UserName"].asString(), "demo");
+    EXPECT_EQ(list[0]["UserName"].asString(), "crasher");
+    EXPECT_EQ(list[0]["FileName"].asString(), "KemoClient.dmp");
     EXPECT_NE(list[0]["report"].asString().find("crash_on_purpose"), std::string::npos);
 }
 

@@ -58,6 +58,9 @@ class UploadTest : public ::testing::Test {
                     if (q.has_file(field)) fields_[field] = q.get_file_value(field).content;
                 }
                 file_name_ = q.get_file_value("filedata").filename;
+                std::map<std::string, std::string> form = fields_;
+                form["filename"] = file_name_;
+                forms_.push_back(std::move(form));
                 r.set_content("OK", "text/plain");
             });
         server_.start();
@@ -69,6 +72,7 @@ class UploadTest : public ::testing::Test {
     std::mutex mutex_;
     std::string content_type_, file_name_;
     std::map<std::string, std::string> fields_;
+    std::vector<std::map<std::string, std::string>> forms_;
 };
 
 TEST_F(UploadTest, SendsTheFormWithItsFieldsAndReportsEveryStep) {
@@ -173,7 +177,7 @@ TEST_F(UploadTest, OnlyTheNewestThreeUnsentReportsAreKept) {
     std::vector<fs::path> kept;
     for (int i = 0; i < 5; ++i) {
         std::ofstream(crash_report_path(folder_)) << "report " << i;
-        keep_unsent_report(folder_);
+        keep_unsent_report(folder_, "user" + std::to_string(i));
         EXPECT_FALSE(fs::exists(crash_report_path(folder_)));
         std::this_thread::sleep_for(2ms);  // the names carry the time in milliseconds
     }
@@ -183,6 +187,99 @@ TEST_F(UploadTest, OnlyTheNewestThreeUnsentReportsAreKept) {
     std::string text;
     std::getline(oldest, text);
     EXPECT_EQ(text, "report 2");
+    EXPECT_EQ(unsent_report_user(kept.front()), "user2");
+    // Nothing else is left of the two dropped ones.
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 5u) << "three reports, two user names, the file given to the upload";
+}
+
+TEST_F(UploadTest, AKeptReportIsSentLaterWithTheValuesOfItsCrash) {
+    std::ofstream(crash_report_path(folder_)) << "the crash of crasher";
+    keep_unsent_report(folder_, "crasher");
+    std::ofstream(crash_report_path(folder_)) << "a crash before login";
+    std::this_thread::sleep_for(2ms);
+    keep_unsent_report(folder_, "");
+    ASSERT_EQ(unsent_reports(folder_).size(), 2u);
+
+    // A later login of another user sends them.
+    send_unsent_reports(folder_, "127.0.0.1", server_.port(), "1.0.6.5");
+    EXPECT_TRUE(unsent_reports(folder_).empty());
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        EXPECT_EQ(entry.path(), report_) << "left behind";
+    }
+    std::lock_guard lock(mutex_);
+    ASSERT_EQ(forms_.size(), 2u);
+    EXPECT_EQ(forms_[0]["UserName"], "crasher");  // not the user of the later login
+    EXPECT_EQ(forms_[0]["FileName"], "KemoClient.dmp");
+    EXPECT_EQ(forms_[0]["filename"], "KemoClient.dmp");
+    EXPECT_EQ(forms_[0]["filedata"], "the crash of crasher");
+    EXPECT_EQ(forms_[1]["UserName"], "");
+    EXPECT_EQ(forms_[1]["FileName"], "KemoClient.dmp");
+}
+
+// The web host as the settings accept it: a name, an IPv4 address, an IPv6 address bare
+// or in brackets.
+struct HostCase {
+    const char* host;
+    const char* lookup;
+    const char* header;
+};
+
+class UploadHost : public ::testing::TestWithParam<HostCase> {};
+
+TEST_P(UploadHost, IsLookedUpBareAndSentBracketedWhenIPv6) {
+    const HostCase& c = GetParam();
+    EXPECT_EQ(CHttpUploadFileProc::lookup_host(c.host), c.lookup);
+    const std::string head = CHttpUploadFileProc::request_head(c.host, 8080, 12);
+    EXPECT_EQ(head.rfind("POST /report.ashx HTTP/1.1\r\n", 0), 0u) << head;
+    EXPECT_NE(head.find(std::string("\r\nHost: ") + c.header + "\r\n"), std::string::npos)
+        << head;
+    EXPECT_NE(head.find("\r\nContent-Length: 12\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, UploadHost,
+                         ::testing::Values(HostCase{"example.org", "example.org", "example.org:8080"},
+                                           HostCase{"127.0.0.1", "127.0.0.1", "127.0.0.1:8080"},
+                                           HostCase{"::1", "::1", "[::1]:8080"},
+                                           HostCase{"[::1]", "::1", "[::1]:8080"},
+                                           HostCase{"fe80::1:2", "fe80::1:2", "[fe80::1:2]:8080"},
+                                           HostCase{"[2001:db8::7]", "2001:db8::7",
+                                                    "[2001:db8::7]:8080"}));
+
+TEST(UploadIPv6, ReachesABackEndOnTheIPv6Loopback) {
+    httplib::Server server;
+    std::mutex mutex;
+    std::string host_header, user;
+    server.Post("/report.ashx", [&](const httplib::Request& q, httplib::Response& r) {
+        std::lock_guard lock(mutex);
+        host_header = q.get_header_value("Host");
+        user = q.get_file_value("UserName").content;
+        r.set_content("OK", "text/plain");
+    });
+    const int port = server.bind_to_any_port("::1");
+    if (port <= 0) GTEST_SKIP() << "no IPv6 loopback here";
+    std::thread serving([&] { server.listen_after_bind(); });
+    server.wait_until_ready();
+    char pattern[] = "/tmp/kemo-upload6-XXXXXX";
+    const fs::path folder = ::mkdtemp(pattern);
+    std::ofstream(folder / "KemoClient.dmp") << "report";
+    for (const char* host : {"[::1]", "::1"}) {
+        CHttpUploadFileProc upload((folder / "KemoClient.dmp").string(), host,
+                                   std::uint16_t(port), "demo", "1.0.6.5");
+        upload.start();
+        ASSERT_TRUE(wait_finished(upload));
+        EXPECT_TRUE(upload.succeeded()) << host;
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(host_header, "[::1]:" + std::to_string(port)) << host;
+        EXPECT_EQ(user, "demo");
+    }
+    server.stop();
+    serving.join();
+    fs::remove_all(folder);
 }
 
 }  // namespace

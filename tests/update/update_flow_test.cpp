@@ -27,6 +27,7 @@
 #include "update/update_download.h"
 #include "update/update_thread.h"
 #include "update/updater.h"
+#include "update/build_info.h"
 #include "update_publisher.h"
 
 namespace kemo {
@@ -135,7 +136,14 @@ TEST_P(UpdateFlow, SignedNewVersionReplacesTheProgramAndRestartsItWhenMarked) {
     std::condition_variable cv;
     bool launched = false;
     bool immediate = false;
+    // The deployment's settings file, which the updater and the restarted client get too.
+    const fs::path settings = root_ / "config" / "kemo.ini";
+    std::ofstream(settings) << "[web]\nhost = 127.0.0.1\n";
     UpdateThreadConfig config;
+    config.key = public_key_of(read_secret_seed(KEMO_TEST_UPDATE_KEY).value());
+    // The "new version" is this very build: the running client counts as an older one.
+    config.running_version_code = kVersionCode - 1;
+    config.launch_arguments = {"--config", settings.string()};
     config.web_base = base;
     config.download_target = update_download_target(application_data_folder());
     config.program = target;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "local_http_server.h"
+#include "platform/deployment_settings.h"
 #include "update/update_check.h"
 #include "update/update_download.h"
 #include "web/http_getter.h"
@@ -23,6 +24,8 @@ UpdateSecretSeed test_seed() {
     EXPECT_TRUE(seed.has_value());
     return seed.value_or(UpdateSecretSeed{});
 }
+
+UpdatePublicKey test_key() { return public_key_of(test_seed()); }
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -45,9 +48,15 @@ class TempFolder {
     fs::path path_;
 };
 
-TEST(UpdateKeys, TheBuildKeyIsTheTestKeysPublicHalf) {
-    // The default build key belongs to the test key; a release build replaces both.
-    EXPECT_EQ(public_key_of(test_seed()), update_public_key());
+TEST(UpdateKeys, ADefaultBuildAndDefaultSettingsDoNotTrustTheTestKey) {
+    // Its secret half is in the repository: anybody could sign with it.
+    const std::optional<UpdatePublicKey> key =
+        update_public_key_for(DeploymentSettings{}.update_public_key);
+    EXPECT_NE(key, std::optional<UpdatePublicKey>(test_key()));
+    EXPECT_NE(built_in_update_public_key(), std::optional<UpdatePublicKey>(test_key()));
+    // A deployment may name a key of its own; the tests name the test key so.
+    const std::string hex = encode_hex(test_key().data(), test_key().size());
+    EXPECT_EQ(update_public_key_for(hex), std::optional<UpdatePublicKey>(test_key()));
 }
 
 TEST(UpdateManifest, SignedTextRefusesLineBreaksSoNoTwoManifestsShareIt) {
@@ -62,25 +71,40 @@ TEST(UpdateManifest, SignedTextRefusesLineBreaksSoNoTwoManifestsShareIt) {
 TEST(UpdateManifest, AnyChangedSignedMemberBreaksTheSignature) {
     UpdateManifest m{67, "1.0.6.6", "http://127.0.0.1/kemo-client", 0, sha256_hex("x"), ""};
     ASSERT_TRUE(sign_manifest(m, test_seed()));
-    ASSERT_TRUE(manifest_signature_valid(m, update_public_key()));
+    ASSERT_TRUE(manifest_signature_valid(m, test_key()));
     auto changed = m;
     changed.ver_code = 68;
-    EXPECT_FALSE(manifest_signature_valid(changed, update_public_key()));
+    EXPECT_FALSE(manifest_signature_valid(changed, test_key()));
     changed = m;
     changed.url += "x";
-    EXPECT_FALSE(manifest_signature_valid(changed, update_public_key()));
+    EXPECT_FALSE(manifest_signature_valid(changed, test_key()));
     changed = m;
     changed.sha256 = sha256_hex("y");
-    EXPECT_FALSE(manifest_signature_valid(changed, update_public_key()));
+    EXPECT_FALSE(manifest_signature_valid(changed, test_key()));
     changed = m;
     changed.ver_name = "1.0.6.7";
-    EXPECT_FALSE(manifest_signature_valid(changed, update_public_key()));
+    EXPECT_FALSE(manifest_signature_valid(changed, test_key()));
+    // "isimm" decides whether the client closes at once: it is signed too.
+    changed = m;
+    changed.isimm = 1;
+    EXPECT_FALSE(manifest_signature_valid(changed, test_key()));
+    const std::optional<UpdateManifest> parsed = parse_update_manifest(manifest_json(m));
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_TRUE(manifest_signature_valid(*parsed, test_key()));
+    std::string body = manifest_json(m);
+    const std::size_t at = body.find("\"isimm\":0");
+    ASSERT_NE(at, std::string::npos) << body;
+    body.replace(at, 9, "\"isimm\":1");
+    const std::optional<UpdateManifest> tampered = parse_update_manifest(body);
+    ASSERT_TRUE(tampered.has_value());
+    EXPECT_TRUE(tampered->immediate());
+    EXPECT_FALSE(manifest_signature_valid(*tampered, test_key()));
     // Another key's signature is no signature.
     UpdateSecretSeed other{};
     other[0] = 1;
     changed = m;
     ASSERT_TRUE(sign_manifest(changed, other));
-    EXPECT_FALSE(manifest_signature_valid(changed, update_public_key()));
+    EXPECT_FALSE(manifest_signature_valid(changed, test_key()));
 }
 
 TEST(UpdateCheck, AddressCarriesTheBuildConstantsAndTheEncodedIdentity) {
@@ -136,12 +160,12 @@ TEST_P(ManifestTable, OffersAndKeepsOnlyWhatIsSignedAndMatches) {
 
     const HttpGetter getter;
     UpdateManifest got;
-    EXPECT_EQ(check_for_update(getter, server.base(), {"demo", "北京"}, update_public_key(), got),
+    EXPECT_EQ(check_for_update(getter, server.base(), {"demo", "北京"}, test_key(), got),
               c.offered);
     const std::size_t bound =
         c.fault == ManifestCase::kOversize ? program.size() - 1 : kMaxUpdateBytes;
     const std::optional<UpdateManifest> verified = fetch_verified_update(
-        getter, server.base(), {"demo", "北京"}, update_public_key(), target, bound);
+        getter, server.base(), {"demo", "北京"}, test_key(), target, bound);
     EXPECT_EQ(verified.has_value(), c.file_kept);
     if (verified) {
         EXPECT_EQ(verified->url, m.url);

@@ -3,6 +3,7 @@
 #include "update/update_thread.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -47,7 +48,12 @@ class UpdateThreadTest : public ::testing::Test {
         });
         server_.start();
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override {
+        // The "updaters" this test started: reaped, as their parent would.
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        fs::remove_all(root_);
+    }
 
     // What the back end answers from now on (set before the thread starts).
     void offer(int ver_code) {
@@ -64,6 +70,7 @@ class UpdateThreadTest : public ::testing::Test {
         c.web_base = server_.base();
         c.download_target = update_download_target(root_);
         c.program = root_ / "kemo-client";
+        c.key = public_key_of(seed_);  // a deployment that trusts the test key
         c.period = 20ms;
         c.login_poll = 5ms;
         return c;
@@ -134,7 +141,114 @@ TEST_F(UpdateThreadTest, HandsAVerifiedBuildToTheUpdaterOnceAndChecksNoMore) {
     std::ifstream started(root_ / "started");
     std::string line;
     std::getline(started, line);
-    EXPECT_EQ(line, "-silentupdate " + (root_ / "kemo-client").string());
+    EXPECT_EQ(line, "--replaces-version 66 -silentupdate " + (root_ / "kemo-client").string());
+}
+
+TEST_F(UpdateThreadTest, TheUpdaterIsStartedWithTheSettingsOfThisClient) {
+    offer(67);
+    std::atomic<int> launched{0};
+    UpdateState state;
+    UpdateThreadHooks hooks;
+    hooks.logged_in = [] { return std::optional<QueryIdentity>(QueryIdentity{"demo", "北京"}); };
+    hooks.launched = [&](bool) { ++launched; };
+    UpdateThreadConfig c = config();
+    c.launch_arguments = {"--config", "/etc/kemo/kemo.ini"};
+    UpdateThread thread(c, hooks, state);
+    ASSERT_TRUE(eventually([&] { return launched > 0; }));
+    ASSERT_TRUE(eventually(
+        [&] { return fs::exists(root_ / "started") && fs::file_size(root_ / "started") > 0; }));
+    std::ifstream started(root_ / "started");
+    std::string line;
+    std::getline(started, line);
+    EXPECT_EQ(line, "--config /etc/kemo/kemo.ini --replaces-version 66 -silentupdate " +
+                        (root_ / "kemo-client").string());
+}
+
+TEST_F(UpdateThreadTest, ADefaultConfiguredBuildRefusesAManifestSignedWithTheTestKey) {
+    offer(67);
+    std::atomic<int> refreshed{0};
+    UpdateState state;
+    UpdateThreadHooks hooks;
+    hooks.logged_in = [] { return std::optional<QueryIdentity>(QueryIdentity{"demo", "北京"}); };
+    hooks.refresh_ads = [&] { ++refreshed; };
+    hooks.launched = [](bool) { ADD_FAILURE() << "a manifest of the test key was trusted"; };
+    UpdateThreadConfig c = config();
+    c.key = UpdateThreadConfig{}.key;  // what the build itself trusts
+    {
+        UpdateThread thread(c, hooks, state);
+        ASSERT_TRUE(eventually([&] { return refreshed >= 3; }));
+    }
+    EXPECT_FALSE(state.launched());
+    EXPECT_FALSE(fs::exists(update_download_target(root_)));
+    EXPECT_FALSE(fs::exists(root_ / "started"));
+}
+
+// A signed manifest against the version of the running client: only a higher code is
+// installed.
+struct VersionCase {
+    const char* name;
+    int offered;
+    int running;
+    bool installed;
+};
+
+class UpdateThreadVersions : public UpdateThreadTest,
+                             public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(UpdateThreadVersions, OnlyAHigherVersionIsHandedToTheUpdater) {
+    const VersionCase& v = GetParam();
+    offer(v.offered);
+    std::atomic<int> launched{0}, refreshed{0};
+    UpdateState state;
+    UpdateThreadHooks hooks;
+    hooks.logged_in = [] { return std::optional<QueryIdentity>(QueryIdentity{"demo", "北京"}); };
+    hooks.refresh_ads = [&] { ++refreshed; };
+    hooks.launched = [&](bool) { ++launched; };
+    UpdateThreadConfig c = config();
+    c.running_version_code = v.running;
+    {
+        UpdateThread thread(c, hooks, state);
+        ASSERT_TRUE(eventually([&] { return refreshed >= 2 && checks_ >= 1; }));
+    }
+    EXPECT_EQ(launched.load(), v.installed ? 1 : 0);
+    EXPECT_EQ(state.launched(), v.installed);
+    EXPECT_EQ(fs::exists(update_download_target(root_)), v.installed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateThreadVersions,
+                         ::testing::Values(VersionCase{"higher", 67, 66, true},
+                                           VersionCase{"same_as_build", 66, 66, false},
+                                           VersionCase{"older_than_build", 65, 66, false},
+                                           VersionCase{"same_as_running", 67, 67, false},
+                                           VersionCase{"older_than_running", 67, 68, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateThreadTest, AnUpdaterThatEndedIsStartedAgainOrTheUpdateIsForgotten) {
+    // The "updater" records its arguments and ends at once, as one that failed would.
+    offer(67);
+    UpdateState state;
+    UpdateThreadHooks hooks;
+    hooks.logged_in = [] { return std::optional<QueryIdentity>(QueryIdentity{"demo", "北京"}); };
+    UpdateThreadConfig c = config();
+    c.period = 10min;
+    UpdateThread thread(c, hooks, state);
+    ASSERT_TRUE(eventually([&] { return fs::exists(root_ / "started"); }));
+    ASSERT_TRUE(state.launched());
+    fs::remove(root_ / "started");
+    // It has ended: asked whether it waits, the state starts it again, with the same
+    // arguments.
+    ASSERT_TRUE(eventually([&] {
+        EXPECT_TRUE(state.keep_updater_waiting());
+        return fs::exists(root_ / "started") && fs::file_size(root_ / "started") > 0;
+    }));
+    std::ifstream started(root_ / "started");
+    std::string line;
+    std::getline(started, line);
+    EXPECT_EQ(line, "--replaces-version 66 -silentupdate " + (root_ / "kemo-client").string());
+    // Without its file it cannot be started again: no update waits any more.
+    fs::remove(update_download_target(root_));
+    ASSERT_TRUE(eventually([&] { return !state.keep_updater_waiting(); }));
+    EXPECT_FALSE(state.launched());
 }
 
 TEST_F(UpdateThreadTest, ALoginNudgesTheWaitingThreadInsteadOfAPoll) {

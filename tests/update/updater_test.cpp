@@ -7,13 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/restart_marker.h"
 #include "update/program_launch.h"
@@ -63,6 +66,8 @@ class UpdaterFixture : public ::testing::Test {
         j.data_folder = data_folder();
         j.download_target = download();
         j.settle = 0ms;
+        j.own_version_code = 67;
+        j.client_version_code = 66;
         return j;
     }
     // Waits for the restarted program and says whether it left `file`.
@@ -167,23 +172,101 @@ TEST_F(UpdaterFixture, WaitsForTheRunningClientBeforeReplacing) {
     EXPECT_EQ(read_file(target()), new_text_);
 }
 
-TEST_F(UpdaterFixture, GivesUpOnAClientThatDoesNotEndAndKeepsItsProgram) {
+TEST_F(UpdaterFixture, AClientThatIsItsChildIsReapedOnceEnded) {
     const pid_t client = start_standin(root_ / "running");
     ASSERT_GT(client, 0);
     wait_for_exec(client);
     UpdaterJob j = job();
     j.client_pid = std::uint32_t(client);
-    j.wait_limit = 200ms;
-    EXPECT_EQ(run_updater(j).outcome, UpdaterOutcome::kClientStillRunning);
-    EXPECT_EQ(read_file(target()), old_text_);
+    auto done = std::async(std::launch::async, [j] { return run_updater(j); });
+    EXPECT_EQ(done.wait_for(300ms), std::future_status::timeout);
+    // Ended but not reaped by anybody else: the updater's wait ends and it reaps it.
     ::kill(client, SIGTERM);
-    ::waitpid(client, nullptr, 0);
+    ASSERT_EQ(done.wait_for(60s), std::future_status::ready);
+    EXPECT_EQ(done.get().outcome, UpdaterOutcome::kReplaced);
+    errno = 0;
+    EXPECT_EQ(::waitpid(client, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
+
+// The updater's build against the client's: only a newer build replaces the client.
+struct VersionCase {
+    const char* name;
+    int own;
+    std::optional<int> client;
+    UpdaterOutcome outcome;
+};
+
+class UpdaterVersions : public UpdaterFixture, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(UpdaterVersions, OnlyANewerBuildReplacesTheClient) {
+    const VersionCase& v = GetParam();
+    ASSERT_TRUE(write_restart_marker(data_folder()));
+    UpdaterJob j = job();
+    j.own_version_code = v.own;
+    j.client_version_code = v.client;
+    const UpdaterResult result = run_updater(j);
+    EXPECT_EQ(result.outcome, v.outcome);
+    const bool replaced = v.outcome == UpdaterOutcome::kReplaced;
+    EXPECT_EQ(read_file(target()), replaced ? new_text_ : old_text_);
+    EXPECT_FALSE(fs::exists(download())) << "the downloaded updater removes itself";
+    if (replaced) {
+        EXPECT_TRUE(restarted_and_left(result.restarted, "ran-new"));
+    } else {
+        EXPECT_EQ(result.restarted, -1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdaterVersions,
+    ::testing::Values(VersionCase{"newer", 67, 66, UpdaterOutcome::kReplaced},
+                      VersionCase{"same", 66, 66, UpdaterOutcome::kNotNewer},
+                      VersionCase{"older", 65, 66, UpdaterOutcome::kNotNewer},
+                      VersionCase{"client_unknown", 67, std::nullopt, UpdaterOutcome::kNotNewer}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The restart after the update starts the client with the settings it was started with.
+struct RestartCase {
+    const char* name;
+    std::vector<std::string> recorded;  // in the marker
+    std::vector<std::string> own;       // the updater's own settings
+    const char* arguments;              // what the restarted client got
+};
+
+class UpdaterRestart : public UpdaterFixture, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(UpdaterRestart, CarriesTheSettingsFile) {
+    const RestartCase& c = GetParam();
+    write_script(download(), "#!/bin/sh\necho \"$@\" > '" + (root_ / "arguments").string() + "'\n");
+    ASSERT_TRUE(write_restart_marker(data_folder(), c.recorded));
+    UpdaterJob j = job();
+    j.restart_arguments = c.own;
+    const UpdaterResult result = run_updater(j);
+    ASSERT_EQ(result.outcome, UpdaterOutcome::kReplaced);
+    ASSERT_GT(result.restarted, 0);
+    ::waitpid(result.restarted, nullptr, 0);
+    std::ifstream in(root_ / "arguments");
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, c.arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdaterRestart,
+    ::testing::Values(
+        RestartCase{"recorded", {"--config", "/etc/kemo/a.ini"}, {}, "--config /etc/kemo/a.ini"},
+        RestartCase{"recorded_wins",
+                    {"--config", "/etc/kemo/a.ini"},
+                    {"--config", "/etc/kemo/b.ini"},
+                    "--config /etc/kemo/a.ini"},
+        RestartCase{"own", {}, {"--config", "/etc/kemo/b.ini"}, "--config /etc/kemo/b.ini"},
+        RestartCase{"only_settings_are_taken", {"--evil", "x"}, {}, ""},
+        RestartCase{"none", {}, {}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdaterFixture, AStaleIdOfAnotherProgramIsNotWaitedFor) {
     UpdaterJob j = job();
     j.client_pid = std::uint32_t(::getpid());  // this test, not a client
-    j.wait_limit = 10min;
     EXPECT_EQ(run_updater(j).outcome, UpdaterOutcome::kReplaced);
 }
 
