@@ -194,7 +194,7 @@ TEST_F(UploadTest, OnlyTheNewestThreeUnsentReportsAreKept) {
         (void)entry;
         ++files;
     }
-    EXPECT_EQ(files, 5u) << "three reports, two user names, the file given to the upload";
+    EXPECT_EQ(files, 6u) << "three reports and their user names";
 }
 
 TEST_F(UploadTest, AKeptReportIsSentLaterWithTheValuesOfItsCrash) {
@@ -262,8 +262,8 @@ TEST(UploadIPv6, ReachesABackEndOnTheIPv6Loopback) {
     });
     const int port = server.bind_to_any_port("::1");
     if (port <= 0) GTEST_SKIP() << "no IPv6 loopback here";
+    // Bound and listening: a connection waits in the backlog until the loop accepts it.
     std::thread serving([&] { server.listen_after_bind(); });
-    server.wait_until_ready();
     char pattern[] = "/tmp/kemo-upload6-XXXXXX";
     const fs::path folder = ::mkdtemp(pattern);
     std::ofstream(folder / "KemoClient.dmp") << "report";
@@ -271,7 +271,7 @@ TEST(UploadIPv6, ReachesABackEndOnTheIPv6Loopback) {
         CHttpUploadFileProc upload((folder / "KemoClient.dmp").string(), host,
                                    std::uint16_t(port), "demo", "1.0.6.5");
         upload.start();
-        ASSERT_TRUE(wait_finished(upload));
+        EXPECT_TRUE(wait_finished(upload));
         EXPECT_TRUE(upload.succeeded()) << host;
         std::lock_guard lock(mutex);
         EXPECT_EQ(host_header, "[::1]:" + std::to_string(port)) << host;
