@@ -75,8 +75,8 @@ std::string host_name(const IniFile& ini, const Entry& entry) {
 // 64 hexadecimal digits (a 32-byte key), or empty for none.
 std::string hex_key(const IniFile& ini, const Entry& entry) {
     const std::string& v = entry.value;
-    if (!v.empty() && (v.size() != 64 || v.find_first_not_of("0123456789abcdefABCDEF") !=
-                                             std::string::npos)) {
+    if (!v.empty() &&
+        (v.size() != 64 || v.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)) {
         reject(ini, entry, "must be 64 hexadecimal digits");
     }
     return v;

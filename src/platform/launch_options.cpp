@@ -17,7 +17,8 @@ LaunchOptions parse_launch_options(const std::vector<std::string>& arguments) {
             options.config = value;
         } else if (option == "--replaces-version" && !options.replaces_version) {
             int code = 0;
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), code);
+            const auto [end, error] =
+                std::from_chars(value.data(), value.data() + value.size(), code);
             if (error != std::errc() || end != value.data() + value.size()) break;
             options.replaces_version = code;
         } else {

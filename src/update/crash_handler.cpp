@@ -82,9 +82,8 @@ void on_fatal_signal(int signal_number, siginfo_t* info, void*) {
                 left -= std::size_t(n);
             }
         }
-        char* argv[] = {g_reporter,    pid_text, tid_text, signal_text, address_text,
-                        g_data_folder, g_host,   g_port,   g_caption,   g_version,
-                        nullptr};
+        char* argv[] = {g_reporter, pid_text, tid_text,  signal_text, address_text, g_data_folder,
+                        g_host,     g_port,   g_caption, g_version,   nullptr};
         // A bare clone rather than fork(): fork runs the process's fork handlers, which take
         // locks (malloc's among them) that the crashed thread may hold.
         const pid_t child = pid_t(::syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, 0));

@@ -145,9 +145,8 @@ std::string CHttpUploadFileProc::request_head(const std::string& host, std::uint
                                               std::uint64_t content_length) {
     const std::string bare = lookup_host(host);
     // An IPv6 literal goes in brackets, as in an address.
-    const std::string authority =
-        (bare.find(':') != std::string::npos ? "[" + bare + "]" : bare) + ":" +
-        std::to_string(port);
+    const std::string authority = (bare.find(':') != std::string::npos ? "[" + bare + "]" : bare) +
+                                  ":" + std::to_string(port);
     return "POST /report.ashx HTTP/1.1\r\nHost: " + authority +
            "\r\nUser-Agent: KemoClient\r\nCache-Control: no-cache\r\nConnection: close\r\n"
            "Content-Type: multipart/form-data; boundary=" +
@@ -190,7 +189,7 @@ void CHttpUploadFileProc::run() {
     between_steps(kOpenRequest);
     if (!post(kOpenRequest)) return;
     const std::string::size_type slash = file_path_.find_last_of("/\\");
-    const std::string name = !sent_name_.empty()             ? sent_name_
+    const std::string name = !sent_name_.empty()          ? sent_name_
                              : slash == std::string::npos ? file_path_
                                                           : file_path_.substr(slash + 1);
     const std::string head = form_head(user_name_, name, version_);

@@ -49,8 +49,8 @@ bool UpdateThread::sleep_for(std::stop_token stop, std::chrono::milliseconds per
 bool UpdateThread::try_update(std::stop_token stop, const QueryIdentity& who) {
     if (state_.launched() || !config_.key) return false;
     const std::optional<UpdateManifest> manifest =
-        fetch_verified_update(getter_, config_.web_base, who, *config_.key,
-                              config_.download_target, config_.max_download, stop);
+        fetch_verified_update(getter_, config_.web_base, who, *config_.key, config_.download_target,
+                              config_.max_download, stop);
     if (!manifest) return false;
     std::error_code ignored;
     // Never back to an older build, nor the same one again.

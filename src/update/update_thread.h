@@ -3,8 +3,8 @@
 // minutes; a manifest signed with the configured key that offers a version above the
 // running one has its file downloaded and verified, the file is started as the updater
 // ("[--config FILE] --replaces-version <code> -silentupdate <this program>"), which waits
-// for this client to end; no check is made after that. Without a key no check is made. Every 30 minutes it also refreshes the text
-// advertisements, which then need no timer of their own.
+// for this client to end; no check is made after that. Without a key no check is made. Every 30
+// minutes it also refreshes the text advertisements, which then need no timer of their own.
 //
 // The object owns its thread: stop() and the destructor wake it and join it.
 

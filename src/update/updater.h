@@ -39,11 +39,11 @@ struct UpdaterJob {
 };
 
 enum class UpdaterOutcome {
-    kReplaced,            // the target is the new program
-    kKeptOld,             // the replacement failed; the old program stays
-    kNoTarget,            // the target is not a program file to replace; nothing done
-    kNotNewer,            // this build is not newer than the client's; nothing replaced
-    kCannotWait,          // the client's end cannot be waited for; nothing replaced
+    kReplaced,    // the target is the new program
+    kKeptOld,     // the replacement failed; the old program stays
+    kNoTarget,    // the target is not a program file to replace; nothing done
+    kNotNewer,    // this build is not newer than the client's; nothing replaced
+    kCannotWait,  // the client's end cannot be waited for; nothing replaced
 };
 
 struct UpdaterResult {

@@ -16,11 +16,20 @@ fail() { echo "FAIL: $*"; exit 1; }
 [ ! -e "$home/no-such-target" ] || fail "updater mode created its target"
 [ -x "$client" ] || fail "updater mode removed the installed program"
 
-# A normal start (closing the login window at once) prepares everything.
+# A normal start (closing the login window at once) prepares everything. A restart
+# marker that no waiting updater will take is removed.
+mkdir -p "$home/data/KemoClient"
+printf lock > "$home/data/KemoClient/restart.lock"
 out=$(KEMO_MEASURE_STARTUP=1 "$client" " -silentupdate /tmp/target") || fail "normal start"
+[ ! -e "$home/data/KemoClient/restart.lock" ] || fail "stale restart marker kept"
 [ "$out" = "login window shown" ] || fail "login window not shown: $out"
 [ -f "$home/data/KemoClient/KemoConfig.db" ] || fail "database"
 [ -d "$home/data/KemoClient/Skin" ] && [ -d "$home/data/KemoClient/Plugs" ] || fail "folders"
 grep -q "^path = $(cd "$(dirname "$client")" && pwd -P)/$" "$home/config/KemoClient/registry.ini" || fail "registry"
 grep -q "^Exec=" "$home/Desktop/Tarvo.desktop" || fail "launcher"
+
+# Started with a settings file: the desktop launcher starts it with the same one.
+printf '[web]\nhost = 127.0.0.1\n' > "$home/kemo.ini"
+(cd "$home" && KEMO_MEASURE_STARTUP=1 "$client" --config kemo.ini > /dev/null) || fail "start with --config"
+grep -qF "\"--config\" \"$home/kemo.ini\"" "$home/Desktop/Tarvo.desktop" || fail "launcher without the settings file"
 echo ok

@@ -162,8 +162,9 @@ TEST_F(TempFolder, DesktopLauncherStartsTheClientWithItsSettingsFile) {
     std::ifstream in(desktop / "Tarvo.desktop");
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_NE(text.str().find("Exec=\"" + program.string() + "\" \"--config\" \"/etc/kemo/100%%.ini\"\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.str().find("Exec=\"" + program.string() + "\" \"--config\" \"/etc/kemo/100%%.ini\"\n"),
+        std::string::npos)
         << text.str();
 }
 

@@ -70,9 +70,8 @@ class CrashReport : public ::testing::Test {
     // Runs the crashing program against `port`; its wait status.
     int crash(std::uint16_t port, const std::string& user = {}, bool abort_instead = false,
               const std::string& reporter = KEMO_CRASH_REPORTER) {
-        std::vector<std::string> args{KEMO_CRASH_TARGET, reporter,
-                                      (root_ / "client").string(), "127.0.0.1",
-                                      std::to_string(port)};
+        std::vector<std::string> args{KEMO_CRASH_TARGET, reporter, (root_ / "client").string(),
+                                      "127.0.0.1", std::to_string(port)};
         args.push_back(user);
         if (abort_instead) args.push_back("abort");
         std::vector<char*> argv;

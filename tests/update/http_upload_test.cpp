@@ -236,19 +236,17 @@ TEST_P(UploadHost, IsLookedUpBareAndSentBracketedWhenIPv6) {
     EXPECT_EQ(CHttpUploadFileProc::lookup_host(c.host), c.lookup);
     const std::string head = CHttpUploadFileProc::request_head(c.host, 8080, 12);
     EXPECT_EQ(head.rfind("POST /report.ashx HTTP/1.1\r\n", 0), 0u) << head;
-    EXPECT_NE(head.find(std::string("\r\nHost: ") + c.header + "\r\n"), std::string::npos)
-        << head;
+    EXPECT_NE(head.find(std::string("\r\nHost: ") + c.header + "\r\n"), std::string::npos) << head;
     EXPECT_NE(head.find("\r\nContent-Length: 12\r\n"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, UploadHost,
-                         ::testing::Values(HostCase{"example.org", "example.org", "example.org:8080"},
-                                           HostCase{"127.0.0.1", "127.0.0.1", "127.0.0.1:8080"},
-                                           HostCase{"::1", "::1", "[::1]:8080"},
-                                           HostCase{"[::1]", "::1", "[::1]:8080"},
-                                           HostCase{"fe80::1:2", "fe80::1:2", "[fe80::1:2]:8080"},
-                                           HostCase{"[2001:db8::7]", "2001:db8::7",
-                                                    "[2001:db8::7]:8080"}));
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, UploadHost,
+    ::testing::Values(HostCase{"example.org", "example.org", "example.org:8080"},
+                      HostCase{"127.0.0.1", "127.0.0.1", "127.0.0.1:8080"},
+                      HostCase{"::1", "::1", "[::1]:8080"}, HostCase{"[::1]", "::1", "[::1]:8080"},
+                      HostCase{"fe80::1:2", "fe80::1:2", "[fe80::1:2]:8080"},
+                      HostCase{"[2001:db8::7]", "2001:db8::7", "[2001:db8::7]:8080"}));
 
 TEST(UploadIPv6, ReachesABackEndOnTheIPv6Loopback) {
     httplib::Server server;
@@ -268,8 +266,8 @@ TEST(UploadIPv6, ReachesABackEndOnTheIPv6Loopback) {
     const fs::path folder = ::mkdtemp(pattern);
     std::ofstream(folder / "KemoClient.dmp") << "report";
     for (const char* host : {"[::1]", "::1"}) {
-        CHttpUploadFileProc upload((folder / "KemoClient.dmp").string(), host,
-                                   std::uint16_t(port), "demo", "1.0.6.5");
+        CHttpUploadFileProc upload((folder / "KemoClient.dmp").string(), host, std::uint16_t(port),
+                                   "demo", "1.0.6.5");
         upload.start();
         EXPECT_TRUE(wait_finished(upload));
         EXPECT_TRUE(upload.succeeded()) << host;

@@ -23,11 +23,11 @@
 #include "platform/shared_process_id.h"
 #include "platform/user_folders.h"
 #include "server_options.h"
+#include "update/build_info.h"
 #include "update/program_launch.h"
 #include "update/update_download.h"
 #include "update/update_thread.h"
 #include "update/updater.h"
-#include "update/build_info.h"
 #include "update_publisher.h"
 
 namespace kemo {

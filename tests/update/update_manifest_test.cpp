@@ -164,8 +164,8 @@ TEST_P(ManifestTable, OffersAndKeepsOnlyWhatIsSignedAndMatches) {
               c.offered);
     const std::size_t bound =
         c.fault == ManifestCase::kOversize ? program.size() - 1 : kMaxUpdateBytes;
-    const std::optional<UpdateManifest> verified = fetch_verified_update(
-        getter, server.base(), {"demo", "北京"}, test_key(), target, bound);
+    const std::optional<UpdateManifest> verified =
+        fetch_verified_update(getter, server.base(), {"demo", "北京"}, test_key(), target, bound);
     EXPECT_EQ(verified.has_value(), c.file_kept);
     if (verified) {
         EXPECT_EQ(verified->url, m.url);

@@ -217,13 +217,13 @@ TEST_P(UpdaterVersions, OnlyANewerBuildReplacesTheClient) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UpdaterVersions,
-    ::testing::Values(VersionCase{"newer", 67, 66, UpdaterOutcome::kReplaced},
-                      VersionCase{"same", 66, 66, UpdaterOutcome::kNotNewer},
-                      VersionCase{"older", 65, 66, UpdaterOutcome::kNotNewer},
-                      VersionCase{"client_unknown", 67, std::nullopt, UpdaterOutcome::kNotNewer}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, UpdaterVersions,
+                         ::testing::Values(VersionCase{"newer", 67, 66, UpdaterOutcome::kReplaced},
+                                           VersionCase{"same", 66, 66, UpdaterOutcome::kNotNewer},
+                                           VersionCase{"older", 65, 66, UpdaterOutcome::kNotNewer},
+                                           VersionCase{"client_unknown", 67, std::nullopt,
+                                                       UpdaterOutcome::kNotNewer}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The restart after the update starts the client with the settings it was started with.
 struct RestartCase {

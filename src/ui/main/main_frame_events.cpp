@@ -123,6 +123,9 @@ void MainFrame::route_events() {
                     [this](AppEvent&) { context_.navigator.open_search_history_manager(this); });
     side_->route(*dispatcher_);
     dispatcher_->on(kUpdateReady, [this](AppEvent&) {
+        // Only while the updater still waits for this client (it is started again if it
+        // has ended); otherwise there is nothing to restart for.
+        if (!context_.update->keep_updater_waiting()) return;
         prompter().show_message(this, kCaption,
                                 QStringLiteral("发现有新版本的客户端，软件将立即升级并重启！"));
         // Without the marker the new version is still installed when the program ends;

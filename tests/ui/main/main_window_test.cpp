@@ -732,6 +732,10 @@ class MainWindowTest : public WindowTestBase {
 
     void a_new_version_restarts_the_program() {
         Desk desk(sotp_port(), probe_port());
+        // A client started with a settings file: the restart after the update gets it too.
+        desk.context().update = std::make_shared<UpdateState>(
+            std::vector<std::string>{"--config", "/etc/kemo/kemo.ini"});
+        desk.context().update->set_launched();
         QPointer<MainFrame> frame = log_in(desk, "demo");
         QVERIFY(frame != nullptr);
         post_app_event(frame, 104);
@@ -741,7 +745,7 @@ class MainWindowTest : public WindowTestBase {
                  QStringLiteral("发现有新版本的客户端，软件将立即升级并重启！"));
         QFile marker(desk.dir.filePath("restart.lock"));
         QVERIFY(marker.open(QIODevice::ReadOnly));
-        QCOMPARE(marker.readAll(), QByteArray("lock"));
+        QCOMPARE(marker.readAll(), QByteArray("lock\n--config\n/etc/kemo/kemo.ini"));
         QVERIFY(!desk.client->is_logged_in());
     }
 
