@@ -3,7 +3,8 @@
 #  1. crash -> report uploaded: a program with the client's crash handler crashes; the
 #     time from its start to its end, which comes after the reporter has written the
 #     report, uploaded it to the reference server and removed it;
-#  2. the updater's replace-and-restart: "kemoupdate -silentupdate <copy of kemo-client>"
+#  2. the updater's replace-and-restart: "kemoupdate --replaces-version 65 -silentupdate
+#     <copy of kemo-client>" (the copy counts as an older build)
 #     with the restart marker and no running client: until the updater has ended (the
 #     program replaced, the new one started), and until the new program has started (it
 #     removes "<target>.previous" as it starts).
@@ -47,7 +48,7 @@ for _ in $(seq "$runs"); do
   cp "$build/src/app/kemo-client" "$XDG_DATA_HOME/kemoupdate"
   printf lock > "$XDG_DATA_HOME/KemoClient/restart.lock"
   start=$(now)
-  "$XDG_DATA_HOME/kemoupdate" -silentupdate "$work/prog/kemo-client" > /dev/null
+  "$XDG_DATA_HOME/kemoupdate" --replaces-version 65 -silentupdate "$work/prog/kemo-client" > /dev/null
   echo $(( $(now) - start )) >> "$work/replace"
   while [ -e "$work/prog/kemo-client.previous" ]; do sleep 0.005; done
   echo $(( $(now) - start )) >> "$work/restart"
