@@ -41,10 +41,12 @@ bool wait_for_client(const UpdaterJob& job) {
     const int handle = open_process_handle(pid);
     if (handle < 0) return errno == ESRCH;  // gone already
     bool ended = true;
-    // The id may have ended and been reused between the look and the handle.
+    // The id may have ended (and been reused) between the look and the handle.
     if (is_own_program(job.client_pid, name)) {
         ended = wait_for_process_end(handle, pid);
         if (ended) std::this_thread::sleep_for(job.settle);
+    } else {
+        process_ended(handle, pid);  // reaps a child that has just ended
     }
     ::close(handle);
     return ended;
