@@ -150,10 +150,14 @@ LiveAlerts::LiveAlerts(std::unique_ptr<DesktopNotifier> notifier,
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &LiveAlerts::flush);
     // A window of the program taking the focus brings it to the front; one restored and
-    // minimised again within the pause has shown its matches all the same.
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
-        if (in_front_()) came_to_front();
-    });
+    // minimised again within the pause has shown its matches all the same. Queued: the
+    // active window follows the focus window after this signal.
+    connect(
+        qApp, &QGuiApplication::focusWindowChanged, this,
+        [this] {
+            if (in_front_()) came_to_front();
+        },
+        Qt::QueuedConnection);
 }
 
 void LiveAlerts::set_enabled(bool on) {

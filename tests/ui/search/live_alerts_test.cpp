@@ -133,7 +133,7 @@ class LiveAlertsTest : public QObject {
             window.show();
             window.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&window));
-            QCOMPARE(alerts->pending(), 0);
+            QTRY_COMPARE(alerts->pending(), 0);
         }
         QVERIFY(!program_in_front());
         tick_ += 8000;
