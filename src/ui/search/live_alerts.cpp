@@ -7,6 +7,7 @@
 #include <QDBusPendingReply>
 #include <QIcon>
 #include <QSystemTrayIcon>
+#include <QWindow>
 #include <QVariantMap>
 #include <QWidget>
 
