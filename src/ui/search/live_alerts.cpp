@@ -7,9 +7,9 @@
 #include <QDBusPendingReply>
 #include <QIcon>
 #include <QSystemTrayIcon>
-#include <QWindow>
 #include <QVariantMap>
 #include <QWidget>
+#include <QWindow>
 
 namespace kemo {
 namespace {
