@@ -71,6 +71,12 @@ std::string config(const char* desc, const char* image = "p.png") {
            R"("color":4294967295})";
 }
 
+// A package whose link has `text` and `url` (texts without quotes or backslashes).
+std::string link_config(const QString& text, const QString& url) {
+    return "{\"image\":\"p.png\",\"text\":\"" + text.toStdString() + "\",\"url\":\"" +
+           url.toStdString() + "\",\"desc\":\"\"}";
+}
+
 SkinBackground* background_of(QWidget* window) {
     return SkinBackground::of(find_control(window, QStringLiteral("bg")));
 }
@@ -210,12 +216,9 @@ class SkinTest : public WindowTestBase {
         QFETCH(bool, opens);
         World w = open_world();
         QVERIFY(w.frame != nullptr);
-        const QString caption = QStringLiteral("{b}翠林<a href=x>");
+        const QString caption = QStringLiteral("{b}翠林<a href=x>");  // no quote: plain JSON
         write_zip(w.folder / "21.KemoSkin",
-                  {{"skin.config", R"({"image":"p.png","text":")" +
-                                       QString(caption).replace("\"", "\\\"").toStdString() +
-                                       R"(","url":")" + url.toStdString() + R"(","desc":""})"},
-                   {"p.png", png(16, 16, Qt::green)}});
+                  {{"skin.config", link_config(caption, url)}, {"p.png", png(16, 16, Qt::green)}});
         QVERIFY(w.frame->apply_skin(21));
         auto* link = find_control<CRichLabel>(w.frame->control("bg"), "skinlink");
         QVERIFY(link != nullptr && link->isVisible());
