@@ -271,6 +271,7 @@ void DetailDialog::set_text(const char* name, const QString& text) {
     if (auto* label = qobject_cast<CRichLabel*>(w)) {
         label->setText(text);
     } else if (auto* plain = qobject_cast<QLabel*>(w)) {
+        plain->setTextFormat(Qt::PlainText);  // the record's text, as written
         plain->setText(text);
     } else if (auto* button = qobject_cast<QPushButton*>(w)) {
         button->setText(text);

@@ -77,6 +77,8 @@ void UserInfoDialog::show_profile(const Profile& values) {
     for (const ProfileField& f : kFields) {
         auto* label = find_control<QLabel>(root_, QString::fromLatin1(f.label));
         if (label == nullptr) continue;
+        // The profile is the server's text: shown as written, never as rich text.
+        label->setTextFormat(Qt::PlainText);
         const std::string& value = values.at(f.parameter);
         const std::string_view name = f.parameter;
         if (name == "CreditSite" && value.empty()) continue;  // keeps its "not a member" text

@@ -3,6 +3,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "ui/framework/plain_tooltip.h"
 #include "ui/main/tab_item.h"
 #include "ui/web/web_view.h"
 
@@ -42,7 +43,7 @@ int AppTabs::add_tab(const QString& title, bool closable, CWebView* page, bool s
     auto* option = new COptionUIA(title, closable);
     const int position = strip_.addTab(page, QString());
     strip_.tabBar()->setTabButton(position, QTabBar::LeftSide, option);
-    strip_.tabBar()->setTabToolTip(position, title);
+    strip_.tabBar()->setTabToolTip(position, plain_tooltip(title));
     strip_.tabBar()->setVisible(true);
     connect(option, &COptionUIA::option_clicked, this,
             [this](COptionUIA* it) { select_tab(position_of(it)); });

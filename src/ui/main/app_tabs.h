@@ -18,11 +18,16 @@ class CWebView;
 class AppTabs : public QObject {
     Q_OBJECT
   public:
+    // At most this many application tabs are open (a page cannot fill the strip).
+    static constexpr int kMaxAppTabs = 20;
+
     explicit AppTabs(QTabWidget& strip, QObject* parent = nullptr);
 
     QTabWidget& strip() const { return strip_; }
     // Items in the strip, the information page's option included.
     int count() const;
+    // Whether kMaxAppTabs application tabs are open.
+    bool full() const { return count() - 1 >= kMaxAppTabs; }
     // The position (1 or more) of the first item whose title is `title` exactly, or -1.
     int find_tab(const QString& title) const;
     // Selects the item at `position`; positions below 0 or past the last item do nothing.

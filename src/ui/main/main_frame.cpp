@@ -13,6 +13,7 @@
 #include "db/account_store.h"
 #include "db/app_store.h"
 #include "db/cppsqlite3_exception.h"
+#include "info/markup.h"
 #include "ui/framework/app_event.h"
 #include "ui/framework/qt_window_timers.h"
 #include "ui/framework/skin_loader.h"
@@ -154,10 +155,11 @@ void MainFrame::initialise() {
         // A database that cannot be read: the defaults (no sound, no title).
     }
     if (!title.empty()) {
-        set_label(QStringLiteral("MainTitle"),
-                  QStringLiteral("{f 微软雅黑 14}{c #FFFFFFFF}%1{/c}{/f}")
-                      .arg(QString::fromStdString(title)),
-                  false);
+        // The back end's title, as written.
+        std::string markup = "{f 微软雅黑 14}{c #FFFFFFFF}";
+        append_markup_literal(markup, title);
+        markup += "{/c}{/f}";
+        set_label(QStringLiteral("MainTitle"), QString::fromStdString(markup), false);
     }
     read_highlight_keywords();
     if (master_ != nullptr) master_->set_show_front(false);

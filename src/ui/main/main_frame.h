@@ -191,6 +191,9 @@ class MainFrame : public QWidget {
     void build_tabs();
     void open_fixed_app(const QString& title);
     void open_page_tab(const QUrl& url);
+    void show_in_browser_frame(const QUrl& url);
+    // Whether the strip holds as many tabs as it may; says so to the user when it does.
+    bool tabs_full();
     void tab_selection_changed(int position);
     void open_tab_history_entry(int id);
     // main_frame_tools.cpp

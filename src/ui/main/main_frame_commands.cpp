@@ -19,6 +19,7 @@
 #include "ui/main/main_frame.h"
 #include "ui/main/main_frame_codes.h"
 #include "ui/main/main_menus.h"
+#include "ui/search/live_alerts.h"
 #include "ui/window_context.h"
 
 namespace kemo {
@@ -256,6 +257,7 @@ void MainFrame::show_my_messages() {
 void MainFrame::close_search_panel() {
     if (QWidget* panel = control(QStringLiteral("searchpanle"))) panel->hide();
     messages_.set_search_panel_visible(false);
+    if (alerts_ != nullptr) alerts_->end();
     if (master_ != nullptr) master_->show();
     try {
         OptionSwitches(context_.db).set(setting2::kShowSearchPanel, false);

@@ -235,7 +235,8 @@ void MainFrame::restore_search_panel() {
 
 void MainFrame::start_live_alerts() {
     alerts_ = new LiveAlerts(
-        std::make_unique<FreedesktopNotifier>(), [this] { return tick_now(); }, this);
+        std::make_unique<FreedesktopNotifier>(), [this] { return tick_now(); }, program_in_front,
+        this);
     try {
         alerts_->set_enabled(OptionSwitches(context_.db).search_alert());
     } catch (const CppSQLite3Exception&) {
@@ -254,9 +255,7 @@ void MainFrame::start_live_alerts() {
 }
 
 void MainFrame::live_match(const std::string& message) {
-    if (alerts_ == nullptr) return;
-    if (isActiveWindow() && !isMinimized()) return;
-    alerts_->match(QString::fromStdString(message));
+    if (alerts_ != nullptr) alerts_->match(QString::fromStdString(message));
 }
 
 }  // namespace kemo

@@ -3,12 +3,16 @@
 // (timer 203), the skin picker and the skin kept between runs.
 #include <QLayout>
 #include <QPalette>
+#include <QUrl>
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "db/cppsqlite3_exception.h"
 #include "db/skin_choice.h"
+#include "info/markup.h"
 #include "ui/framework/skin_loader.h"
+#include "ui/framework/web_link.h"
 #include "ui/framework/window_timers.h"
 #include "ui/main/main_frame.h"
 #include "ui/skins/skin_background.h"
@@ -44,6 +48,19 @@ void set_panel_alpha(QWidget* panel, int alpha, QRgb rgb_source, bool keep_rgb) 
     panel->setAutoFillBackground(true);
 }
 
+// The skin's link: its caption as written, a link only to a web address (a package names
+// any target it likes; the desktop's handler gets web addresses only).
+std::string skin_link_markup(const SkinConfig& config) {
+    if (config.text.empty()) return {};
+    std::string markup;
+    const QUrl target = web_link_url(QString::fromStdString(config.url));
+    // Encoded, the address has no brace or blank that could end the tag.
+    if (target.isValid()) markup += "{a " + target.toString(QUrl::FullyEncoded).toStdString() + "}";
+    append_markup_literal(markup, config.text);
+    if (target.isValid()) markup += "{/a}";
+    return markup;
+}
+
 }  // namespace
 
 void MainFrame::apply_skin_look(const SkinConfig& config) {
@@ -56,6 +73,10 @@ void MainFrame::apply_skin_look(const SkinConfig& config) {
 }
 
 void MainFrame::start_skins() {
+    if (auto* link = find_control<CRichLabel>(root_, QStringLiteral("skinlink"))) {
+        connect(link, &CRichLabel::link_clicked, this,
+                [](int, const QString& target) { open_web_link(target); });
+    }
     if (QWidget* bg = control(QStringLiteral("bg"))) {
         SkinBackground* background = SkinBackground::attach(bg);
         background->set_picture(background_image_);
@@ -81,10 +102,7 @@ bool MainFrame::apply_skin(int number) {
     const SkinConfig& config = loaded->config;
     skin_number_ = number;
     if (auto* link = find_control<CRichLabel>(root_, QStringLiteral("skinlink"))) {
-        link->setText(config.text.empty() ? QString()
-                                          : QStringLiteral("{a %1}%2{/a}")
-                                                .arg(QString::fromStdString(config.url),
-                                                     QString::fromStdString(config.text)));
+        link->setText(QString::fromStdString(skin_link_markup(config)));
         link->setVisible(!config.text.empty());
     }
     apply_skin_look(config);
@@ -93,7 +111,10 @@ bool MainFrame::apply_skin(int number) {
     skin_follower_->notify(context_.skin);
     skin_fade_ = -255;
     timers_->start(kSkinFadeTimer, kFadeMs);
-    const QString desc = QString::fromStdString(config.desc);
+    // The package's description, as written.
+    std::string desc_markup;
+    append_markup_literal(desc_markup, config.desc);
+    const QString desc = QString::fromStdString(desc_markup);
     if (auto* tip_text = find_control<CRichLabel>(root_, QStringLiteral("tiptext"))) {
         tip_text->setText(desc);
     }

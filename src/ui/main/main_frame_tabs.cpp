@@ -13,6 +13,7 @@
 #include "db/cppsqlite3_exception.h"
 #include "platform/deployment_settings.h"
 #include "text/cache_token.h"
+#include "ui/framework/prompter.h"
 #include "ui/framework/skin_loader.h"
 #include "ui/framework/window_timers.h"
 #include "ui/main/app_tabs.h"
@@ -51,6 +52,17 @@ struct CityTab {
 };
 constexpr CityTab kCityTabs[] = {
     {"网上车库", 7}, {"我的车队", 6}, {"物流地图", 5}, {"三证查询", 8}};
+
+// What an application page may be opened with that never leaves the program: the desktop's
+// browser gets its addresses without these.
+QStringList private_values(const IClient& client) {
+    return {QString::fromStdString(client.get_session_id()),
+            QString::fromStdString(md5_hex_upper(client.get_password())),
+            QString::fromStdString(client.get_client_key())};
+}
+
+// Shown instead of a tab past the limit of the strip.
+const QString kTabsFull = QStringLiteral("最多只能打开%1个标签页，请先关闭一些标签页。");
 
 }  // namespace
 
@@ -128,9 +140,10 @@ void MainFrame::open_app_tab(QString title, QString url_template, bool closable,
     if (title.isEmpty() || url_template.isEmpty()) return;
     if (tabs_ == nullptr) {
         // No tab strip in this layout: the browser window, without a history row.
-        context_.navigator.open_browser_frame(app_address(title, url_template, true));
+        show_in_browser_frame(app_address(title, url_template, true));
         return;
     }
+    if (tabs_full()) return;
     try {
         AppStore(context_.db).remember_tab(title.toStdString(), url_template.toStdString());
     } catch (const CppSQLite3Exception&) {
@@ -139,6 +152,7 @@ void MainFrame::open_app_tab(QString title, QString url_template, bool closable,
     auto* page = new CWebView();
     page->setObjectName(QStringLiteral("apppage"));
     page->setAccessibleName(title);
+    page->add_private_values(private_values(context_.client));
     connect(page, &CWebView::new_window_requested, this, &MainFrame::open_page_tab);
     tabs_->add_tab(title, closable, page, select);
     const QUrl address = app_address(title, url_template, false);
@@ -151,15 +165,24 @@ void MainFrame::open_app_tab(QString title, QString url_template, bool closable,
     }
 }
 
+void MainFrame::show_in_browser_frame(const QUrl& url) {
+    BrowserFrame* frame = context_.navigator.open_browser_frame(url);
+    if (frame == nullptr) return;
+    if (CWebView* view = frame->view()) view->add_private_values(private_values(context_.client));
+}
+
 void MainFrame::open_page_tab(const QUrl& url) {
     if (tabs_ == nullptr) {
-        context_.navigator.open_browser_frame(url);
+        show_in_browser_frame(url);
         return;
     }
+    if (tabs_full()) return;
     // A page of an application opened a window: a tab of its own, named by its host
     // until the page names itself; not an application, so no history row.
     auto* page = new CWebView();
     page->setObjectName(QStringLiteral("apppage"));
+    // Its address may pass on what the opener was given.
+    page->add_private_values(private_values(context_.client));
     const int position = tabs_->add_tab(url.host(), true, page, true);
     COptionUIA* item = tabs_->item(position);
     connect(page, &CWebView::load_finished, item, [item](bool ok, const QString& title) {
@@ -167,6 +190,12 @@ void MainFrame::open_page_tab(const QUrl& url) {
     });
     connect(page, &CWebView::new_window_requested, this, &MainFrame::open_page_tab);
     page->load_page(url);
+}
+
+bool MainFrame::tabs_full() {
+    if (tabs_ == nullptr || !tabs_->full()) return false;
+    prompter().show_message(this, QStringLiteral("提示"), kTabsFull.arg(AppTabs::kMaxAppTabs));
+    return true;
 }
 
 int MainFrame::find_tab(const QString& title) const {

@@ -10,6 +10,7 @@
 #include "db/account_store.h"
 #include "db/app_store.h"
 #include "db/cppsqlite3_exception.h"
+#include "info/markup.h"
 #include "platform/deployment_settings.h"
 #include "ui/framework/app_event.h"
 #include "ui/framework/skin_loader.h"
@@ -142,8 +143,11 @@ void SideContent::show_text_ads(const QueryIdentity& who, const TextAds& ads) {
             // The title still shows; it is stored again with the next fetch.
         }
         if (auto* title = find_control<CRichLabel>(root_, QStringLiteral("MainTitle"))) {
-            title->setText(QStringLiteral("{f 微软雅黑 14}{c #FFFFFFFF}%1{/c}{/f}")
-                               .arg(QString::fromStdString(ads.main_title)));
+            // The back end's title, as written.
+            std::string markup = "{f 微软雅黑 14}{c #FFFFFFFF}";
+            append_markup_literal(markup, ads.main_title);
+            markup += "{/c}{/f}";
+            title->setText(QString::fromStdString(markup));
         }
     }
     const auto fill = [](QWidget* strip, const std::vector<TextAdItem>& items) {

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "ui/framework/plain_tooltip.h"
 #include "ui/widgets/rich_button.h"
 #include "ui/widgets/rich_text.h"
 #include "ui/widgets/skin_image.h"
@@ -96,7 +97,7 @@ QString COptionUIA::title() const {
 
 void COptionUIA::set_title(const QString& title) {
     option_->setText(option_markup(title));
-    option_->setToolTip(title);
+    option_->setToolTip(plain_tooltip(title));
     option_->setAccessibleName(title);
     // Long titles are cut by the item's width; the tooltip keeps them whole.
     option_->setMinimumWidth(0);

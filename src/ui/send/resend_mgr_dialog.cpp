@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "clientcomm/i_client.h"
+#include "ui/framework/plain_tooltip.h"
 #include "ui/framework/skin_loader.h"
 #include "ui/window_context.h"
 
@@ -32,7 +33,7 @@ ReSendMgrDialog::ReSendMgrDialog(WindowContext& context, QWidget* owner)
                 new QTreeWidgetItem({type, QString::fromStdString(e.message),
                                      QString::number(e.interval), QString::number(e.remaining)});
             item->setData(0, Qt::UserRole, e.key);
-            item->setToolTip(1, QString::fromStdString(e.message));
+            item->setToolTip(1, plain_tooltip(QString::fromStdString(e.message)));
             list_->addTopLevelItem(item);
         }
     }

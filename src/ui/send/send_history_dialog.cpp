@@ -9,6 +9,7 @@
 #include "clientcomm/i_client.h"
 #include "db/cppsqlite3_exception.h"
 #include "db/send_history_store.h"
+#include "ui/framework/plain_tooltip.h"
 #include "ui/framework/prompter.h"
 #include "ui/framework/skin_loader.h"
 #include "ui/window_context.h"
@@ -87,7 +88,7 @@ void SendHistoryDialog::reload() {
         auto* item = new QTreeWidgetItem(
             {type_text(n.type), QString::fromStdString(n.msg), time_text(n.tm)});
         item->setData(0, Qt::UserRole, n.id);
-        item->setToolTip(1, QString::fromStdString(n.msg));
+        item->setToolTip(1, plain_tooltip(QString::fromStdString(n.msg)));
         list_->addTopLevelItem(item);
     }
     // The newest notice stands out.

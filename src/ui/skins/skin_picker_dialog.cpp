@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "ui/framework/plain_tooltip.h"
 #include "ui/framework/skin_loader.h"
 #include "ui/skins/skin_picture_loader.h"
 #include "ui/widgets/rich_text.h"
@@ -91,7 +92,7 @@ SkinPickerDialog::SkinPickerDialog(const std::filesystem::path& folder, int curr
         button->setIcon(QPixmap::fromImage(entry.preview));
         button->setIconSize(kPreviewSize);
         button->setText(entry.caption);
-        button->setToolTip(entry.description);
+        button->setToolTip(plain_tooltip(entry.description));
         button->setAccessibleName(entry.caption);
         button->setCheckable(true);
         button->setChecked(entry.number == current || (current < 0 && entry.number == 0));

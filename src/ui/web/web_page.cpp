@@ -19,6 +19,8 @@ CWebPage::CWebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage
     s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
     s->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+    // Windows only after the user's input: the engine's popup blocker, and on_new_window.
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     connect(this, &QWebEnginePage::newWindowRequested, this, &CWebPage::on_new_window);
 }
 
@@ -39,7 +41,13 @@ bool CWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_
 void CWebPage::on_new_window(QWebEngineNewWindowRequest& request) {
     // Not opened here (no openIn): the engine drops the new page once this returns.
     const QUrl url = request.requestedUrl();
-    if (is_web_address(url)) {
+    // The engine says whether an input of the user led to the request; the view that the
+    // user's mouse or keyboard reached since the last window (one window per input).
+    const bool asked_by_user = request.isUserInitiated() && new_window_allowed_;
+    new_window_allowed_ = false;
+    if (!asked_by_user) {
+        emit new_window_refused(url);
+    } else if (is_web_address(url)) {
         emit new_window_requested(url);
     } else {
         emit navigation_refused(url);

@@ -1,5 +1,6 @@
 #include "ui/web/web_view.h"
 
+#include <QChildEvent>
 #include <QFile>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 #include "ui/web/web_downloads.h"
 #include "ui/web/web_page.h"
 #include "ui/web/web_profile.h"
+#include "web/outside_address.h"
 
 namespace kemo {
 
@@ -67,6 +69,9 @@ void CWebView::ensure_view() {
             [this](bool ok) { emit load_finished(ok, page_->title()); });
     connect(page_, &CWebPage::new_window_requested, this, &CWebView::new_window_requested);
     connect(page_, &CWebPage::navigation_refused, this, &CWebView::navigation_refused);
+    connect(page_, &CWebPage::new_window_refused, this, &CWebView::new_window_refused);
+    // The user's input reaches the engine's own widget, made when the page first paints.
+    watch_input(view_);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu* menu = make_context_menu().release();
@@ -76,6 +81,32 @@ void CWebView::ensure_view() {
     });
     install_script_objects();
     layout()->addWidget(view_);
+}
+
+void CWebView::watch_input(QObject* object) {
+    object->installEventFilter(this);
+    for (QObject* child : object->children()) {
+        if (child->isWidgetType()) watch_input(child);
+    }
+}
+
+bool CWebView::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (QObject* child = static_cast<QChildEvent*>(event)->child();
+                child != nullptr && child->isWidgetType()) {
+                watch_input(child);
+            }
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::TouchBegin:
+            if (page_ != nullptr) page_->allow_new_window();
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 std::unique_ptr<QMenu> CWebView::make_context_menu() {
@@ -103,12 +134,31 @@ std::unique_ptr<QMenu> CWebView::make_context_menu() {
     menu->addSeparator();
     QAction* outside = menu->addAction(QStringLiteral("在浏览器中打开"));
     outside->setObjectName(QStringLiteral("web_open_in_browser"));
-    // Only web addresses go to the desktop's browser (open_web_link refuses the rest).
-    const QUrl shown = url();
-    outside->setEnabled(CWebPage::is_web_address(shown));
+    // Only web addresses go to the desktop's browser (open_web_link refuses the rest), and
+    // only without the values that stay inside the program.
+    const QUrl shown = outside_address();
+    outside->setEnabled(shown.isValid());
     connect(outside, &QAction::triggered, this,
             [shown] { open_web_link(shown.toString(QUrl::FullyEncoded)); });
     return menu;
+}
+
+void CWebView::add_private_values(const QStringList& values) {
+    for (const QString& value : values) {
+        if (!value.isEmpty() && !private_values_.contains(value)) private_values_ << value;
+    }
+}
+
+QUrl CWebView::outside_address() const {
+    const QUrl shown = url();
+    if (!CWebPage::is_web_address(shown)) return QUrl();
+    std::vector<std::string> secrets;
+    for (const QString& value : private_values_) secrets.push_back(value.toStdString());
+    const std::optional<std::string> cleaned =
+        address_without_secrets(shown.toString(QUrl::FullyEncoded).toStdString(), secrets);
+    if (!cleaned) return QUrl();
+    const QUrl outside(QString::fromStdString(*cleaned), QUrl::StrictMode);
+    return CWebPage::is_web_address(outside) ? outside : QUrl();
 }
 
 void CWebView::set_script_object(const QString& name, QObject* object) {

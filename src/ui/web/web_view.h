@@ -9,6 +9,7 @@
 // (web_downloads.h).
 
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 #include <memory>
@@ -47,8 +48,15 @@ class CWebView : public QWidget {
     QWebEngineView* engine_view() const { return view_; }
 
     // The context menu as it would show now: "后退", "前进", "刷新", "在浏览器中打开"
-    // (items named web_back, web_forward, web_reload, web_open_in_browser).
+    // (items named web_back, web_forward, web_reload, web_open_in_browser). The desktop's
+    // browser gets the page's address without the private values; a page whose address
+    // cannot be cleaned of them is not handed over (the item is disabled).
     std::unique_ptr<QMenu> make_context_menu();
+    // Values this view's addresses may carry that never leave the program (the session
+    // id, the client key, the password digest an application page was opened with).
+    void add_private_values(const QStringList& values);
+    // The address "在浏览器中打开" hands over for the page shown; invalid when none.
+    QUrl outside_address() const;
     // Makes `object` reachable from the view's pages as the WebChannel object `name`
     // (window.kemo for "external", see web_external.h); set before the first load.
     void set_script_object(const QString& name, QObject* object);
@@ -60,20 +68,25 @@ class CWebView : public QWidget {
     void new_window_requested(const QUrl& url);
     // The page tried to go to `url`, which is not a web address; it stays where it is.
     void navigation_refused(const QUrl& url);
+    // The page asked for a window for `url` without the user's click or key press.
+    void new_window_refused(const QUrl& url);
 
   protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void ensure_view();
     void navigate(const QUrl& url);
     void install_script_objects();
+    void watch_input(QObject* object);
 
     QWebEngineProfile* profile_ = nullptr;
     QWebEngineView* view_ = nullptr;
     CWebPage* page_ = nullptr;
     QUrl home_page_;
     bool home_pending_ = false;  // the home page waits for the view to be shown
+    QStringList private_values_;
     QString script_name_;
     QPointer<QObject> script_object_;
 };

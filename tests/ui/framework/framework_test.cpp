@@ -2,16 +2,19 @@
 // the skin's layout files with our own controls found by name.
 
 #include <QPushButton>
+#include <QTextDocument>
 #include <QtTest>
 #include <atomic>
 #include <thread>
 
 #include "test_main.h"
 #include "ui/framework/app_event.h"
+#include "ui/framework/plain_tooltip.h"
 #include "ui/framework/skin_loader.h"
 #include "ui/framework/window_placement.h"
 #include "ui/list/message_element.h"
 #include "ui/list/message_list.h"
+#include "ui/main/tab_item.h"
 #include "ui/widgets/rich_button.h"
 #include "ui/widgets/rich_label.h"
 
@@ -184,6 +187,34 @@ class FrameworkTest : public QObject {
             }
         }
         QVERIFY(red > 10);
+    }
+
+    // A tooltip guesses its format; texts from the network are shown as written, also
+    // when they look like HTML (a link to a local file, a picture that never ends).
+    void network_tooltips_show_their_text_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("link") << QStringLiteral("<a href=\"file:///etc/passwd\">x</a>");
+        QTest::newRow("picture") << QStringLiteral("<img src=\"file:///dev/zero\">");
+        QTest::newRow("entity") << QStringLiteral("A&amp;B <b>粗</b>");
+        QTest::newRow("plain") << QStringLiteral("三证查询");
+    }
+    void network_tooltips_show_their_text() {
+        QFETCH(QString, text);
+        // A tab item titled by a page, as the tab strip makes it.
+        COptionUIA item(text, true);
+        auto* option = item.findChild<QPushButton*>(QStringLiteral("mainopt"));
+        QVERIFY(option != nullptr);
+        for (const QString& tip : {plain_tooltip(text), option->toolTip()}) {
+            // Read the way a tooltip reads it.
+            QVERIFY(Qt::mightBeRichText(tip));
+            QTextDocument shown;
+            shown.setHtml(tip);
+            QCOMPARE(shown.toPlainText(), text);
+            const QString html = shown.toHtml();
+            QVERIFY(!html.contains(QLatin1String("<img")));
+            QVERIFY(!html.contains(QLatin1String("<a ")));
+        }
+        QCOMPARE(plain_tooltip(QString()), QString());
     }
 
     void missing_layout_is_an_error() {

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -21,6 +22,8 @@ namespace {
 
 struct SeenBox {
     QString caption, text, default_button, escape_button;
+    Qt::TextFormat format = Qt::AutoText;
+    Qt::TextFormat label_format = Qt::AutoText;  // of the label that shows the text
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;       // texts, in the order of the box's buttons
     QStringList spoken_names;  // what screen readers call them
@@ -46,6 +49,10 @@ class BoxWatcher {
         box_.caption = box->windowTitle();
         box_.text = box->text();
         box_.icon = box->icon();
+        box_.format = box->textFormat();
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text() == box_.text) box_.label_format = label->textFormat();
+        }
         for (QAbstractButton* button : box->buttons()) {
             box_.buttons << button->text();
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
@@ -132,6 +139,32 @@ class PrompterTest : public QObject {
         QCOMPARE(box.icon, QMessageBox::Information);
         QCOMPARE(box.buttons, QStringList{QStringLiteral("确定")});
         QCOMPARE(box.spoken_names, QStringList{QStringLiteral("确定")});
+    }
+
+    // Texts from the server are shown as written: a link or picture in them is not followed.
+    void server_texts_are_plain_text_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("question");
+        const QString link = QStringLiteral("<a href=\"file:///etc/passwd\">x</a>");
+        const QString picture = QStringLiteral("<img src=\"file:///dev/zero\">");
+        QTest::newRow("link, notice") << link << false;
+        QTest::newRow("link, question") << link << true;
+        QTest::newRow("picture, notice") << picture << false;
+        QTest::newRow("picture, question") << picture << true;
+    }
+    void server_texts_are_plain_text() {
+        QFETCH(QString, text);
+        QFETCH(bool, question);
+        BoxWatcher watcher([](QMessageBox& box) { box.done(0); });
+        if (question) {
+            prompter().ask_yes_no(nullptr, QStringLiteral("提示"), text);
+        } else {
+            prompter().show_message(nullptr, QStringLiteral("提示"), text);
+        }
+        QVERIFY(watcher.seen());
+        QCOMPARE(watcher.box().text, text);
+        QCOMPARE(watcher.box().format, Qt::PlainText);
+        QCOMPARE(watcher.box().label_format, Qt::PlainText);
     }
 
     void a_notice_is_modal_to_its_owner() {

@@ -70,6 +70,28 @@ QString loaded_title(AppTabs* tabs, int position) {
     return page->title();
 }
 
+// Covers the page at `position` with a link whose click runs `script`, and clicks it as a
+// person would (again, until the page has taken a click); whether the click arrived.
+bool click_running(AppTabs* tabs, int position, const QString& script) {
+    CWebView* page = tabs->page(position);
+    page->engine_view()->page()->runJavaScript(
+        QStringLiteral("var a=document.createElement('a');a.href='#';a.textContent='go';"
+                       "a.style.cssText='display:block;position:fixed;left:0;top:0;"
+                       "width:100%;height:100%;z-index:9';"
+                       "a.onclick=function(){%1;document.title='clicked';return false;};"
+                       "document.body.appendChild(a);document.title='ready';")
+            .arg(script));
+    if (!wait_until([&] { return page->title() == QLatin1String("ready"); }, kLoadWait)) {
+        return false;
+    }
+    QWidget* surface = page->engine_view()->focusProxy();
+    for (int attempt = 0; attempt < 20 && page->title() != QLatin1String("clicked"); ++attempt) {
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
+        wait_until([&] { return page->title() == QLatin1String("clicked"); }, 3000);
+    }
+    return page->title() == QLatin1String("clicked");
+}
+
 }  // namespace
 
 // The edge cases of the table.
@@ -293,15 +315,53 @@ class AppTabsTest : public WindowTestBase {
         const int rows = desk.count("select count(*) from TabHistory_tbl");
         const QString target =
             QStringLiteral("http://127.0.0.1:%1/apps/popup.aspx?user=demo").arg(http_port());
+        // A script alone opens nothing; the user's click opens one tab, however many
+        // windows its handler asks for.
         tabs->page(1)->engine_view()->page()->runJavaScript(
             QStringLiteral("window.open('%1');").arg(target));
+        QTest::qWait(300);
+        QCOMPARE(tabs->count(), 2);
+        QVERIFY(click_running(
+            tabs, 1, QStringLiteral("for(var i=0;i<30;i++){window.open('%1');}").arg(target)));
         QVERIFY(wait_until([&] { return tabs->count() == 3; }, kLoadWait));
+        QTest::qWait(300);
+        QCOMPARE(tabs->count(), 3);
         QCOMPARE(tabs->current(), 2);
         QVERIFY(tabs->item(2)->closable());
         // The item takes the page's title once it has loaded; no history row.
         QVERIFY(wait_until([&] { return tabs->item(2)->title().startsWith("popup "); }, kLoadWait));
         QCOMPARE(desk.count("select count(*) from TabHistory_tbl"), rows);
         QCOMPARE(tabs->page(1)->url().path(), QStringLiteral("/apps/cert.aspx"));
+        delete frame;
+    }
+
+    // The strip holds at most twenty applications; the next one is refused with a message.
+    void at_most_twenty_tabs() {
+        Desk desk(sotp_port(), probe_port());
+        prepare(desk);
+        QPointer<MainFrame> frame = log_in(desk, "demo");
+        QVERIFY(frame != nullptr);
+        AppTabs* tabs = frame->app_tabs();
+        const QString url = QStringLiteral("http://127.0.0.1:%1/apps/cert.aspx").arg(http_port());
+        prompter_.shown.clear();
+        // In the background: the pages wait to be shown, so the engine loads none of them.
+        for (int i = 1; i <= AppTabs::kMaxAppTabs; ++i) {
+            frame->open_app_tab(QStringLiteral("应用%1").arg(i), url, true, false);
+        }
+        QCOMPARE(tabs->count(), AppTabs::kMaxAppTabs + 1);
+        QVERIFY(prompter_.shown.empty());
+        frame->open_app_tab(QStringLiteral("第二十一个"), url, true, false);
+        QCOMPARE(tabs->count(), AppTabs::kMaxAppTabs + 1);
+        QCOMPARE(tabs->find_tab(QStringLiteral("第二十一个")), -1);
+        QCOMPARE(history_rows(desk, "第二十一个"), 0);
+        QCOMPARE(prompter_.shown.size(), std::size_t(1));
+        QCOMPARE(prompter_.shown.back().text,
+                 QStringLiteral("最多只能打开20个标签页，请先关闭一些标签页。"));
+        // One closed makes room again.
+        tabs->close_tab(AppTabs::kMaxAppTabs);
+        QCoreApplication::processEvents();
+        frame->open_app_tab(QStringLiteral("第二十一个"), url, true, false);
+        QCOMPARE(tabs->find_tab(QStringLiteral("第二十一个")), AppTabs::kMaxAppTabs);
         delete frame;
     }
 

@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <QBuffer>
+#include <QDesktopServices>
 #include <QImage>
 #include <QPointer>
 #include <QTest>
@@ -25,6 +26,7 @@
 #include "ui/skins/skin_install.h"
 #include "ui/skins/skin_picker_dialog.h"
 #include "ui/skins/skin_picture_loader.h"
+#include "ui/widgets/plain_text.h"
 #include "ui/widgets/rich_label.h"
 #include "ui/widgets/rich_text.h"
 #include "window_test_base.h"
@@ -69,11 +71,27 @@ std::string config(const char* desc, const char* image = "p.png") {
            R"("color":4294967295})";
 }
 
+// A package whose link has `text` and `url` (texts without quotes or backslashes).
+std::string link_config(const QString& text, const QString& url) {
+    return "{\"image\":\"p.png\",\"text\":\"" + text.toStdString() + "\",\"url\":\"" +
+           url.toStdString() + "\",\"desc\":\"\"}";
+}
+
 SkinBackground* background_of(QWidget* window) {
     return SkinBackground::of(find_control(window, QStringLiteral("bg")));
 }
 
 }  // namespace
+
+// Records the addresses handed to the desktop.
+class DesktopRecorder : public QObject {
+    Q_OBJECT
+  public slots:
+    void open(const QUrl& url) { opened.append(url); }
+
+  public:
+    QList<QUrl> opened;
+};
 
 class SkinTest : public WindowTestBase {
     Q_OBJECT
@@ -180,6 +198,46 @@ class SkinTest : public WindowTestBase {
         QCOMPARE(background_of(about)->picture(), QStringLiteral("marker.png"));  // no notice
         about->close();
         delete frame;
+    }
+
+    // The skin's link opens its target with the desktop's browser, a web address only; its
+    // caption is shown as written.
+    void the_skin_link_opens_web_addresses_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("http") << "http://kemo.test/skin?a=1" << true;
+        QTest::newRow("https") << "https://kemo.test/skin" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("own scheme") << "kemo-test:open" << false;
+        QTest::newRow("brace") << "x}{a file:///etc/passwd}" << false;
+    }
+    void the_skin_link_opens_web_addresses() {
+        QFETCH(QString, url);
+        QFETCH(bool, opens);
+        World w = open_world();
+        QVERIFY(w.frame != nullptr);
+        const QString caption = QStringLiteral("{b}翠林<a href=x>");  // no quote: plain JSON
+        write_zip(w.folder / "21.KemoSkin",
+                  {{"skin.config", link_config(caption, url)}, {"p.png", png(16, 16, Qt::green)}});
+        QVERIFY(w.frame->apply_skin(21));
+        auto* link = find_control<CRichLabel>(w.frame->control("bg"), "skinlink");
+        QVERIFY(link != nullptr && link->isVisible());
+        QVERIFY(wait_until([&] { return link->width() > 0; }));
+        QCOMPARE(markup_to_plain_text(link->text()), caption);
+        DesktopRecorder desktop;
+        for (const char* scheme : {"http", "https", "file", "kemo-test"}) {
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "open");
+        }
+        const std::vector<RichTextLink> links = link->links();
+        QCOMPARE(links.size(), std::size_t(opens ? 1 : 0));
+        // Where the link is, or the caption's middle when it is none.
+        const QPoint at = opens ? links.front().rect.center() : link->rect().center();
+        QTest::mouseClick(link, Qt::LeftButton, {}, at);
+        for (const char* scheme : {"http", "https", "file", "kemo-test"}) {
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        }
+        QCOMPARE(desktop.opened, opens ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});
+        delete w.frame;
     }
 
     void broken_and_hostile_packages_leave_the_skin_unchanged() {

@@ -70,6 +70,19 @@ class PageServer {
                     "\" onclick=\"document.title='clicked'\">go</a></body></html>",
                 "text/html; charset=utf-8");
         });
+        // Opens 50 windows for "to" as it loads, and again on a click anywhere in the top
+        // left of the page.
+        server_.Get("/popups", [](const httplib::Request& q, httplib::Response& r) {
+            const std::string many =
+                "for(var i=0;i<50;i++){window.open('" + q.get_param_value("to") + "');}";
+            r.set_content(
+                "<!DOCTYPE html><html><head><title>popups</title><style>a{display:block;"
+                "position:absolute;left:0;top:0;width:300px;height:300px}</style></head><body>"
+                "<a id=\"a\" href=\"#\" onclick=\"" +
+                    many + "document.title='clicked';return false;\">go</a><script>" + many +
+                    "document.title='loaded';</script></body></html>",
+                "text/html; charset=utf-8");
+        });
         server_.Get("/file", [](const httplib::Request&, httplib::Response& r) {
             r.set_header("Content-Disposition", "attachment; filename=\"waybill.txt\"");
             r.set_content("运单 12345\n", "application/octet-stream");
@@ -422,26 +435,75 @@ class WebViewTest : public QObject {
         QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("kemo-test"));
     }
-    void new_windows_are_reported_not_opened() {
+    // A page gets new windows only from the user's clicks: none for a script that opens
+    // them as it loads, one for a click whose handler opens fifty. They are reported,
+    // not opened, and only for web addresses.
+    void new_windows_need_the_users_click_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("reported");
+        QTest::newRow("web page") << "http://127.0.0.1:1/page?popup" << 1;
+        QTest::newRow("own scheme") << "kemo-test:open" << 0;
+    }
+    void new_windows_need_the_users_click() {
+        QFETCH(QString, target);
+        QFETCH(int, reported);
+        profile();
+        DesktopRecorder desktop;
+        QDesktopServices::setUrlHandler(QStringLiteral("kemo-test"), &desktop, "open");
+        CWebView view;
+        view.resize(320, 400);
+        view.show();
+        QSignalSpy wanted(&view, &CWebView::new_window_requested);
+        const QUrl page = server_->url("/popups?to=").toString() + QUrl::toPercentEncoding(target);
+        QVERIFY(load(view, page));
+        QVERIFY(
+            QTest::qWaitFor([&] { return view.title() == QLatin1String("loaded"); }, kLoadWait));
+        QTest::qWait(200);
+        QCOMPARE(wanted.count(), 0);
+        QWidget* surface = view.engine_view()->focusProxy();
+        QVERIFY(surface != nullptr);
+        for (int attempt = 0; attempt < 20 && view.title() != QLatin1String("clicked"); ++attempt) {
+            QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
+            (void)QTest::qWaitFor([&] { return view.title() == QLatin1String("clicked"); }, 3000);
+        }
+        QCOMPARE(view.title(), QStringLiteral("clicked"));
+        if (reported > 0) QVERIFY(wanted.count() > 0 || wanted.wait(kLoadWait));
+        QTest::qWait(300);
+        QCOMPARE(wanted.count(), reported);
+        if (reported > 0) QCOMPARE(wanted.first().at(0).toUrl(), QUrl(target));
+        // The view stays on its page; the desktop gets nothing.
+        QCOMPARE(view.url(), page);
+        QVERIFY(desktop.opened.isEmpty());
+        QDesktopServices::unsetUrlHandler(QStringLiteral("kemo-test"));
+    }
+
+    // The desktop's browser gets the page's address without the values that stay inside
+    // the program; a page whose address cannot be cleaned of them is not handed over.
+    void the_browser_gets_no_private_values() {
         profile();
         CWebView view;
         view.resize(320, 400);
         view.show();
-        QVERIFY(load(view, server_->url("/plain")));
-        QSignalSpy wanted(&view, &CWebView::new_window_requested);
-        const QUrl target = server_->url("/page?popup");
-        run_script(view, QStringLiteral("window.open('%1');").arg(target.toString()));
-        QVERIFY(wanted.wait(kLoadWait));
-        QCOMPARE(wanted.count(), 1);
-        QCOMPARE(wanted.first().at(0).toUrl(), target);
-        // The view stays on its page.
-        QCOMPARE(view.url(), server_->url("/plain"));
-        // A new window for another scheme is refused, not reported as wanted.
-        QSignalSpy refused(&view, &CWebView::navigation_refused);
-        run_script(view, QStringLiteral("window.open('kemo-test:open');"));
-        QVERIFY(refused.wait(kLoadWait));
-        QCOMPARE(refused.first().at(0).toUrl(), QUrl(QStringLiteral("kemo-test:open")));
-        QCOMPARE(wanted.count(), 1);
+        view.add_private_values({QStringLiteral("SID123"), QString(), QStringLiteral("KEY456")});
+        QVERIFY(load(view, server_->url("/plain?sid=SID123&n=1&key=KEY456")));
+        DesktopRecorder desktop;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &desktop, "open");
+        {
+            auto menu = view.make_context_menu();
+            auto* outside = menu->findChild<QAction*>(QStringLiteral("web_open_in_browser"));
+            QVERIFY(outside->isEnabled());
+            outside->trigger();
+        }
+        QCOMPARE(desktop.opened, (QList<QUrl>{server_->url("/plain?n=1")}));
+        QVERIFY(load(view, server_->url("/plain?n=2#key=KEY456")));
+        {
+            auto menu = view.make_context_menu();
+            auto* outside = menu->findChild<QAction*>(QStringLiteral("web_open_in_browser"));
+            QVERIFY(!outside->isEnabled());
+            outside->trigger();
+        }
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QCOMPARE(desktop.opened.size(), 1);
     }
 
     void the_context_menu_goes_back_forward_and_to_the_browser() {
