@@ -281,9 +281,11 @@ TEST_F(WebBackendTest, AdministrationNeedsTheTokenOfThisStart) {
         EXPECT_EQ(answer->status, c.allowed ? 200 : 403);
         // A refused request changed nothing.
         EXPECT_EQ(server.info().probes_enabled(), !c.allowed);
-        auto stats = http.Get("/admin/stats", headers);
-        ASSERT_TRUE(stats);
-        if (c.field_token.empty()) EXPECT_EQ(stats->status, c.allowed ? 200 : 403);
+        if (c.field_token.empty()) {  // a GET has no form to carry it
+            auto stats = http.Get("/admin/stats", headers);
+            ASSERT_TRUE(stats);
+            EXPECT_EQ(stats->status, c.allowed ? 200 : 403);
+        }
     }
     server.info().set_probes_enabled(true);
     // Each start makes a token of its own.
