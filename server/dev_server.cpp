@@ -74,5 +74,6 @@ std::uint16_t DevServer::sotp_port() const { return info_->sotp_port(); }
 std::uint16_t DevServer::probe_port() const { return info_->probe_port(); }
 std::uint16_t DevServer::http_port() const { return web_->port(); }
 std::uint16_t DevServer::partner_port() const { return web_->partner_port(); }
+const std::string& DevServer::admin_token() const { return web_->admin_token(); }
 
 }  // namespace kemo

@@ -4,6 +4,7 @@
 // ephemeral ports.
 
 #include <memory>
+#include <string>
 
 #include "server_options.h"
 
@@ -31,6 +32,8 @@ class DevServer {
     std::uint16_t http_port() const;
     // The partner web server's port; 0 when it does not run.
     std::uint16_t partner_port() const;
+    // The token the administration endpoints require (new at each start).
+    const std::string& admin_token() const;
     InfoServer& info() { return *info_; }
 
   private:

@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
         std::printf("sotp=%u probe=%u http=%u", server.sotp_port(), server.probe_port(),
                     server.http_port());
         if (server.partner_port() != 0) std::printf(" partner=%u", server.partner_port());
-        std::printf("\n");
+        // The administration token: whoever reads this output may steer the server.
+        std::printf(" admin=%s\n", server.admin_token().c_str());
         std::fflush(stdout);
         int signal_number = 0;
         sigwait(&stop_signals, &signal_number);

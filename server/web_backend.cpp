@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -525,10 +526,19 @@ void WebBackend::add_routes() {
         s.set_mount_point("/syslog", (std::filesystem::path(config_.data_dir) / "syslog").string());
     }
 
-    // Administration, for tests and demonstrations: loopback peers only.
+    // Administration, for tests and demonstrations: loopback peers with this start's
+    // token, and no other site's pages.
     auto admin = [this](auto handler) {
         return [this, handler](const httplib::Request& q, httplib::Response& r) {
-            if (!loopback(q)) {
+            const std::string given = q.has_header(kAdminTokenHeader)
+                                          ? q.get_header_value(kAdminTokenHeader)
+                                          : q.get_param_value(kAdminTokenField);
+            std::optional<std::string> origin;
+            if (q.has_header("Origin")) origin = q.get_header_value("Origin");
+            if (!loopback(q) ||
+                !admin_.allows(given,
+                               origin ? std::optional<std::string_view>(*origin) : std::nullopt,
+                               port_)) {
                 r.status = 403;
                 r.set_content("forbidden", "text/plain");
                 return;

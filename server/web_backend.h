@@ -1,7 +1,7 @@
 #pragma once
 // The web back end: advertisement texts, the application list, the login picture, popup
 // notices, the update manifest, crash-report upload, rating and reservation pages, the
-// download folder, and the loopback-only administration of the information server.
+// download folder, and the administration of the information server.
 
 #include <atomic>
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+
+#include "admin_guard.h"
 
 namespace httplib {
 class Server;
@@ -49,6 +51,8 @@ class WebBackend {
     // The partner server's port; 0 when it does not run.
     std::uint16_t partner_port() const { return partner_port_; }
     std::uint64_t reports_received() const { return reports_.load(); }
+    // What an administration request must carry (admin_guard.h); new at each start.
+    const std::string& admin_token() const { return admin_.token(); }
 
   private:
     void add_routes();
@@ -58,6 +62,7 @@ class WebBackend {
 
     WebBackendConfig config_;
     InfoServer& info_;
+    const AdminGuard admin_;
     std::unique_ptr<httplib::Server> http_;
     std::uint16_t port_ = 0;
     std::atomic<std::uint64_t> reports_{0};

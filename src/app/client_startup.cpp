@@ -215,8 +215,11 @@ int run_client(int argc, char** argv) {
     write_desktop_launcher(desktop_folder(), "Tarvo", program_path(), own_settings);
 
     // 10-11. Own process id for the updater and for a later client.
+    // Another user's object under the name is left alone (and reported): this client
+    // then runs without publishing its id rather than not at all.
     SharedProcessId shared;
-    if (!shared.publish(shared_memory_name(), std::uint32_t(::getpid()))) {
+    if (shared.publish(shared_memory_name(), std::uint32_t(::getpid())) ==
+        SharedProcessId::Outcome::Failed) {
         prompter().show_message(
             nullptr, kCaption,
             QStringLiteral("软件无法启动，可能您系统中存在与本软件有冲突的程序！"));

@@ -8,27 +8,19 @@
 
 #include <cstring>
 
+#include "platform/private_ipc.h"
 #include "platform/user_registry.h"
 
 namespace kemo {
 namespace {
 
-// Maps the memory for writing; nullptr when it does not exist.
-void* map_memory(const std::string& name, int extra_flags = 0) {
-    const int fd = ::shm_open(name.c_str(), O_RDWR | O_CLOEXEC | extra_flags, 0600);
-    if (fd < 0) return nullptr;
-    if ((extra_flags & O_CREAT) != 0 && ::ftruncate(fd, PhoneAssistant::kMemorySize) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_size < off_t(PhoneAssistant::kMemorySize)) {
-        ::close(fd);
-        return nullptr;
-    }
-    void* p =
-        ::mmap(nullptr, PhoneAssistant::kMemorySize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ::close(fd);
+// The assistant's memory mapped for writing; nullptr when it is missing or not ours.
+void* map_memory(const std::string& name) {
+    const PrivateMemory memory = open_private_memory(name, O_RDWR, PhoneAssistant::kMemorySize);
+    if (memory.state != IpcState::Ours) return nullptr;
+    void* p = ::mmap(nullptr, PhoneAssistant::kMemorySize, PROT_READ | PROT_WRITE, MAP_SHARED,
+                     memory.fd, 0);
+    ::close(memory.fd);
     return p == MAP_FAILED ? nullptr : p;
 }
 
@@ -39,9 +31,11 @@ bool is_program(const std::filesystem::path& path) {
 
 }  // namespace
 
-PhoneAssistant::PhoneAssistant(std::string user_id)
-    : memory_name_("/KEMOPHONE_PROCESSHANDLE_361920." + user_id),
-      event_name_("/KEMOPHONE_PROCESSHANDLE_EVENT_361920." + user_id) {}
+PhoneAssistant::PhoneAssistant() : PhoneAssistant(std::to_string(::getuid())) {}
+
+PhoneAssistant::PhoneAssistant(std::string user_key)
+    : memory_name_("/KEMOPHONE_PROCESSHANDLE_361920." + user_key),
+      event_name_("/KEMOPHONE_PROCESSHANDLE_EVENT_361920." + user_key) {}
 
 bool PhoneAssistant::running() const {
     void* p = map_memory(memory_name_);
@@ -61,28 +55,38 @@ std::optional<std::filesystem::path> PhoneAssistant::find_program(
     return std::nullopt;
 }
 
+std::vector<std::string> PhoneAssistant::arguments(std::int64_t account_id) {
+    return {"--account-id=" + std::to_string(account_id)};
+}
+
 bool PhoneAssistant::dial(std::string_view digits) const {
     if (digits.size() + 1 > kMemorySize) return false;
+    // The event first: a number is written only where our own assistant will read it.
+    const PrivateSemaphore event = open_private_semaphore(event_name_);
+    if (event.state != IpcState::Ours) return false;
     auto* p = static_cast<char*>(map_memory(memory_name_));
-    if (p == nullptr) return false;
-    std::memcpy(p, digits.data(), digits.size());
-    p[digits.size()] = '\0';
-    ::munmap(p, kMemorySize);
-    sem_t* event = ::sem_open(event_name_.c_str(), 0);
-    if (event == SEM_FAILED) return false;
-    const bool posted = ::sem_post(event) == 0;
-    ::sem_close(event);
+    bool posted = false;
+    if (p != nullptr) {
+        std::memcpy(p, digits.data(), digits.size());
+        p[digits.size()] = '\0';
+        ::munmap(p, kMemorySize);
+        posted = ::sem_post(event.handle) == 0;
+    }
+    ::sem_close(event.handle);
     return posted;
 }
 
 bool PhoneAssistant::create() const {
-    void* p = map_memory(memory_name_, O_CREAT);
-    if (p == nullptr) return false;
+    const PrivateMemory memory = create_private_memory(memory_name_, kMemorySize);
+    if (memory.state != IpcState::Ours) return false;
+    void* p = ::mmap(nullptr, kMemorySize, PROT_READ | PROT_WRITE, MAP_SHARED, memory.fd, 0);
+    ::close(memory.fd);
+    if (p == MAP_FAILED) return false;
     std::memset(p, 0, kMemorySize);
     ::munmap(p, kMemorySize);
-    sem_t* event = ::sem_open(event_name_.c_str(), O_CREAT, 0600, 0);
-    if (event == SEM_FAILED) return false;
-    ::sem_close(event);
+    const PrivateSemaphore event = create_private_semaphore(event_name_);
+    if (event.state != IpcState::Ours) return false;
+    ::sem_close(event.handle);
     return true;
 }
 
@@ -100,10 +104,10 @@ std::string PhoneAssistant::read_number() const {
 }
 
 bool PhoneAssistant::take_wakeup() const {
-    sem_t* event = ::sem_open(event_name_.c_str(), 0);
-    if (event == SEM_FAILED) return false;
-    const bool taken = ::sem_trywait(event) == 0;
-    ::sem_close(event);
+    const PrivateSemaphore event = open_private_semaphore(event_name_);
+    if (event.state != IpcState::Ours) return false;
+    const bool taken = ::sem_trywait(event.handle) == 0;
+    ::sem_close(event.handle);
     return taken;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/private_ipc.h"
 #include "platform/user_folders.h"
 
 namespace kemo {
@@ -17,10 +18,12 @@ std::string posix_name(const std::string& name) { return "/" + name; }
 
 }  // namespace
 
-std::string client_shared_memory_name() {
+std::string client_shared_memory_name() { return client_shared_memory_name(runtime_folder()); }
+
+std::string client_shared_memory_name(const std::filesystem::path& runtime) {
     // FNV-1a: the same in every build, so an updater of another build finds the client.
     std::uint32_t hash = 2166136261u;
-    for (unsigned char c : runtime_folder().string()) {
+    for (unsigned char c : runtime.string()) {
         hash ^= c;
         hash *= 16777619u;
     }
@@ -30,30 +33,34 @@ std::string client_shared_memory_name() {
 }
 
 std::uint32_t SharedProcessId::read(const std::string& name) {
-    const int fd = ::shm_open(posix_name(name).c_str(), O_RDONLY | O_CLOEXEC, 0);
-    if (fd < 0) return 0;
+    // Only a memory of exactly kSize bytes is mapped: reading past a shorter one's end
+    // would end the process.
+    const PrivateMemory memory = open_private_memory(posix_name(name), O_RDONLY, kSize);
+    if (memory.state != IpcState::Ours) return 0;
     std::uint32_t pid = 0;
-    void* view = ::mmap(nullptr, kSize, PROT_READ, MAP_SHARED, fd, 0);
+    void* view = ::mmap(nullptr, kSize, PROT_READ, MAP_SHARED, memory.fd, 0);
     if (view != MAP_FAILED) {
         std::memcpy(&pid, view, sizeof pid);
         ::munmap(view, kSize);
     }
-    ::close(fd);
+    ::close(memory.fd);
     return pid;
 }
 
-bool SharedProcessId::publish(const std::string& name, std::uint32_t pid) {
-    fd_ = ::shm_open(posix_name(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0 || ::ftruncate(fd_, kSize) != 0) return false;
+SharedProcessId::Outcome SharedProcessId::publish(const std::string& name, std::uint32_t pid) {
+    const PrivateMemory memory = create_private_memory(posix_name(name), kSize);
+    if (memory.state == IpcState::Foreign) return Outcome::Foreign;
+    if (memory.state != IpcState::Ours) return Outcome::Failed;
+    fd_ = memory.fd;
     mapping_ = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
     if (mapping_ == MAP_FAILED) {
         mapping_ = nullptr;
-        return false;
+        return Outcome::Failed;
     }
     unsigned char bytes[kSize] = {};
     std::memcpy(bytes, &pid, sizeof pid);
     std::memcpy(mapping_, bytes, kSize);
-    return true;
+    return Outcome::Published;
 }
 
 SharedProcessId::~SharedProcessId() {

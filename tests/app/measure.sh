@@ -32,4 +32,5 @@ for _ in $(seq 100); do [ -s "$work/server.out" ] && break; sleep 0.1; done
 line=$(head -n 1 "$work/server.out")
 sotp=$(echo "$line" | sed -n 's/.*sotp=\([0-9]*\).*/\1/p')
 http=$(echo "$line" | sed -n 's/.*http=\([0-9]*\).*/\1/p')
-"$build/tests/app/kemo_app_measure_memory" "$sotp" "$http" 10000 2>/dev/null
+admin=$(echo "$line" | sed -n 's/.*admin=\([0-9a-f]*\).*/\1/p')
+"$build/tests/app/kemo_app_measure_memory" "$sotp" "$http" 10000 "$admin" 2>/dev/null

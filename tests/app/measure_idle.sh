@@ -43,6 +43,7 @@ done
 sotp=$(sed -n 's/.*sotp=\([0-9]*\).*/\1/p' <<<"$ports")
 probe=$(sed -n 's/.*probe=\([0-9]*\).*/\1/p' <<<"$ports")
 http=$(sed -n 's/.*http=\([0-9]*\).*/\1/p' <<<"$ports")
+admin=$(sed -n 's/.*admin=\([0-9a-f]*\).*/\1/p' <<<"$ports")
 
 cat >"$work/kemo.ini" <<INI
 [server]
@@ -64,7 +65,7 @@ client_pid=$!
 logged_in() {  # the server's count of logged-in sessions
   local answer
   exec 3<>"/dev/tcp/127.0.0.1/$http" || return 1
-  printf 'GET /admin/stats HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' >&3
+  printf 'GET /admin/stats HTTP/1.0\r\nHost: 127.0.0.1\r\nX-Kemo-Admin-Token: %s\r\n\r\n' "$admin" >&3
   answer=$(cat <&3)
   exec 3<&-
   sed -n 's/.*"logged_in" *: *\([0-9]*\).*/\1/p' <<<"$answer"

@@ -42,12 +42,13 @@ long status_kib(const char* field) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s SOTP_PORT HTTP_PORT [NOTICES]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s SOTP_PORT HTTP_PORT [NOTICES [ADMIN_TOKEN]]\n", argv[0]);
         return 2;
     }
     const int sotp = std::stoi(argv[1]);
     const int http = std::stoi(argv[2]);
     const int notices = argc > 3 ? std::stoi(argv[3]) : 10000;
+    const std::string admin_token = argc > 4 ? argv[4] : "";
     kemo::prepare_web_engine();
     QApplication app(argc, argv);
     // A real client's login, through the login window, against the server on loopback.
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     std::thread publisher([&] {
         httplib::Client web("127.0.0.1", http);
         web.set_keep_alive(true);
+        web.set_default_headers({{"X-Kemo-Admin-Token", admin_token}});
         for (int i = 0; i < notices; ++i) {
             std::string text = "杭州发往上海 整车 9.6米高栏 求车 第" + std::to_string(i) + "单";
             httplib::Params form{{"account", ""},  {"type", "1"},     {"city", "杭州"},

@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
     kemo::DevServer server(options);
     server.start();
     httplib::Client http("127.0.0.1", server.http_port());
+    http.set_default_headers({{"X-Kemo-Admin-Token", server.admin_token()}});
 
     bool ok = true;
     {

@@ -2,6 +2,7 @@
 // that the new client waits for the old one to end (bounded) instead of running beside it.
 #include "platform/single_instance.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,13 +12,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/client_startup.h"
+#include "foreign_ipc.h"
 #include "platform/process_control.h"
+#include "platform/shared_process_id.h"
 #include "test_main.h"
 #include "ui/framework/prompter.h"
 
@@ -94,6 +98,29 @@ pid_t start_client(const QString& home) {
         ::setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
         ::unsetenv("XDG_RUNTIME_DIR");
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::execl(KEMO_CLIENT_PROGRAM, "kemo-client", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// The client program, started as for a start-up measurement: it opens its login window,
+// says so on standard output and ends. Its output goes to `home`/out and `home`/err.
+pid_t start_client_once(const QString& home) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        const std::string h = home.toStdString();
+        ::setenv("HOME", h.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("KEMO_MEASURE_STARTUP", "1", 1);
+        const int out = ::open((h + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open((h + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0) ::_exit(126);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
         ::execl(KEMO_CLIENT_PROGRAM, "kemo-client", static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -251,6 +278,59 @@ class SingleInstanceTest : public QObject {
         QVERIFY2(other.running(), "a stale process id ended another program");
         QVERIFY(holder.running());
         QVERIFY(!lock.held());
+    }
+
+    // Another account put a memory under the client's name before it started: the client
+    // starts all the same (an empty one used to end it at once), says so in its log, and
+    // publishes its id only in a memory of its own user.
+    void start_survives_a_foreign_shared_memory_data() {
+        QTest::addColumn<int>("kind");
+        for (auto kind :
+             {testing::Foreign::Empty, testing::Foreign::OpenToAll, testing::Foreign::OtherOwner}) {
+            QTest::newRow(testing::to_string(kind)) << int(kind);
+        }
+    }
+    void start_survives_a_foreign_shared_memory() {
+        QFETCH(int, kind);
+        const auto foreign = testing::Foreign(kind);
+        if (!testing::can_plant(foreign)) QSKIP("giving an object away needs root");
+        QTemporaryDir home;
+        // Without a runtime folder the client's is its data folder.
+        const std::string name =
+            "/" + client_shared_memory_name((home.path() + "/data/KemoClient").toStdString());
+        const std::string file = testing::memory_file(name);
+        QVERIFY(testing::plant_foreign_memory(name, SharedProcessId::kSize, foreign));
+        struct Unlink {
+            std::string name;
+            ~Unlink() { ::shm_unlink(name.c_str()); }
+        } unlink{name};
+
+        Child client(start_client_once(home.path()));
+        const pid_t pid = client.pid();
+        QTRY_VERIFY_WITH_TIMEOUT(!client.running(), 30000);
+        const int status = client.wait();
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0,
+                 qPrintable(QString::number(status)));
+        QCOMPARE(QString::fromStdString(testing::file_bytes(home.path().toStdString() + "/out")),
+                 QStringLiteral("login window shown\n"));
+        const std::string log = testing::file_bytes(home.path().toStdString() + "/err");
+        QVERIFY2(log.find(name + " is not this user's own object") != std::string::npos,
+                 log.c_str());
+
+        const testing::FileFacts facts = testing::file_facts(file);
+        const std::string bytes = testing::file_bytes(file);
+        if (foreign == testing::Foreign::OtherOwner) {
+            // Left as it was: the client's id is not handed to another user's object.
+            QCOMPARE(facts.owner, testing::kOtherUser);
+            QCOMPARE(bytes, std::string(SharedProcessId::kSize, 'F'));
+        } else {
+            // This user's own, misshapen or open to all: replaced by a private one.
+            QCOMPARE(facts.mode, mode_t(0600));
+            QCOMPARE(bytes.size(), SharedProcessId::kSize);
+            std::uint32_t published = 0;
+            std::memcpy(&published, bytes.data(), sizeof published);
+            QCOMPARE(published, std::uint32_t(pid));
+        }
     }
 
     void yes_ends_the_previous_client_and_takes_its_lock() {

@@ -362,6 +362,7 @@ TEST(CliFollowAgainstServer, PrintsNoticesOfTheService) {
         SCOPED_TRACE(c.json ? "--json" : "text");
         TestServer server;
         httplib::Client http("127.0.0.1", server.http_port());
+        http.set_default_headers({{"X-Kemo-Admin-Token", server.admin_token()}});
         auto client = make_client(server.sotp_port());
         std::vector<std::string> args = {"--user", "demo", "follow", "杭州", "--count", "1"};
         if (c.json) args.push_back("--json");

@@ -46,6 +46,7 @@ class TestServer {
     std::uint16_t sotp_port() const { return server_->sotp_port(); }
     std::uint16_t probe_port() const { return server_->probe_port(); }
     std::uint16_t http_port() const { return server_->http_port(); }
+    const std::string& admin_token() const { return server_->admin_token(); }
 
   private:
     std::unique_ptr<DevServer> server_;

@@ -241,7 +241,60 @@ TEST_F(WebBackendTest, DownloadsComeFromTheSyslogFolderOnly) {
     EXPECT_EQ(get("/syslog/missing.exe")->status, 404);
 }
 
+// Any web page of the machine can post a form to a loopback port: the administration
+// acts only for requests with this start's token, and never for another site's pages.
+TEST_F(WebBackendTest, AdministrationNeedsTheTokenOfThisStart) {
+    const std::string token = server.admin_token();
+    EXPECT_EQ(token.size(), 32u);
+    EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
+    const std::string own = "http://127.0.0.1:" + std::to_string(server.http_port());
+    struct Case {
+        const char* label;
+        std::string header_token;  // empty: no header
+        std::string field_token;   // empty: no form field
+        std::string origin;        // empty: no Origin header
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"no token", "", "", "", false},
+        {"wrong token", std::string(32, '0'), "", "", false},
+        {"token with a character less", token.substr(1), "", "", false},
+        {"wrong token in the form", "", "0" + token.substr(1), "", false},
+        {"right token from another site's page", token, "", "http://evil.example", false},
+        {"right token from another port of this host", token, "", "http://127.0.0.1:1", false},
+        {"right token from an opaque page", token, "", "null", false},
+        {"form from another site with the right token", "", token, "http://evil.example", false},
+        {"right token", token, "", "", true},
+        {"right token from this server's page", token, "", own, true},
+        {"right token in the form", "", token, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        server.info().set_probes_enabled(true);
+        httplib::Headers headers;
+        if (!c.header_token.empty()) headers.emplace("X-Kemo-Admin-Token", c.header_token);
+        if (!c.origin.empty()) headers.emplace("Origin", c.origin);
+        httplib::Params form{{"enabled", "0"}};
+        if (!c.field_token.empty()) form.emplace("token", c.field_token);
+        auto answer = http.Post("/admin/probes", headers, form);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, c.allowed ? 200 : 403);
+        // A refused request changed nothing.
+        EXPECT_EQ(server.info().probes_enabled(), !c.allowed);
+        if (c.field_token.empty()) {  // a GET has no form to carry it
+            auto stats = http.Get("/admin/stats", headers);
+            ASSERT_TRUE(stats);
+            EXPECT_EQ(stats->status, c.allowed ? 200 : 403);
+        }
+    }
+    server.info().set_probes_enabled(true);
+    // Each start makes a token of its own.
+    TestServer other;
+    EXPECT_NE(other.admin_token(), token);
+}
+
 TEST_F(WebBackendTest, AdministrationReachesTheSessions) {
+    http.set_default_headers({{"X-Kemo-Admin-Token", server.admin_token()}});
     TestClient c(server.sotp_port(), "demo");
     ASSERT_TRUE(c->CityChange("杭州", 0));
     c.wait_sign(3);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "foreign_ipc.h"
 #include "platform/command_line.h"
 #include "platform/desktop_launcher.h"
 #include "platform/launch_options.h"
@@ -88,15 +90,67 @@ TEST(SharedProcessIdTest, PublishesAndReadsTheProcessId) {
     EXPECT_EQ(SharedProcessId::read(name), 0u);
     {
         SharedProcessId shared;
-        ASSERT_TRUE(shared.publish(name, 4242));
+        ASSERT_EQ(shared.publish(name, 4242), SharedProcessId::Outcome::Published);
         EXPECT_EQ(SharedProcessId::read(name), 4242u);
         SharedProcessId again;  // a second client takes it over
-        ASSERT_TRUE(again.publish(name, 5151));
+        ASSERT_EQ(again.publish(name, 5151), SharedProcessId::Outcome::Published);
         EXPECT_EQ(SharedProcessId::read(name), 5151u);
     }
     EXPECT_EQ(SharedProcessId::read(name), 5151u);  // it outlives the writer, for the updater
     SharedProcessId::remove(name);
     EXPECT_EQ(SharedProcessId::read(name), 0u);
+}
+
+// Another account's memory under the client's name: reading it never maps past its end
+// (an empty one would end the process) and yields no process id; publishing leaves another
+// user's object alone, and replaces one of this user's that is misshapen or open to all.
+class SharedProcessIdForeign : public ::testing::TestWithParam<testing::Foreign> {};
+
+TEST_P(SharedProcessIdForeign, IsNotTrusted) {
+    const testing::Foreign kind = GetParam();
+    if (!testing::can_plant(kind)) GTEST_SKIP() << "giving an object away needs root";
+    const std::string name = "KEMOCLIENT_TEST_F" + std::to_string(getpid());
+    const std::string file = testing::memory_file("/" + name);
+    // 'F' bytes: a process id of 0x46464646 if it were believed.
+    ASSERT_TRUE(testing::plant_foreign_memory("/" + name, SharedProcessId::kSize, kind));
+    EXPECT_EQ(SharedProcessId::read(name), 0u);
+    {
+        SharedProcessId shared;
+        const auto outcome = shared.publish(name, 4242);
+        if (kind == testing::Foreign::OtherOwner) {
+            EXPECT_EQ(outcome, SharedProcessId::Outcome::Foreign);
+            EXPECT_EQ(testing::file_facts(file).owner, testing::kOtherUser);
+            EXPECT_EQ(testing::file_bytes(file), std::string(SharedProcessId::kSize, 'F'));
+        } else {
+            EXPECT_EQ(outcome, SharedProcessId::Outcome::Published);
+            const auto facts = testing::file_facts(file);
+            EXPECT_EQ(facts.mode, 0600u);
+            EXPECT_EQ(facts.size, off_t(SharedProcessId::kSize));
+            EXPECT_EQ(SharedProcessId::read(name), 4242u);
+        }
+    }
+    SharedProcessId::remove(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SharedProcessIdForeign,
+                         ::testing::Values(testing::Foreign::Empty, testing::Foreign::OpenToAll,
+                                           testing::Foreign::OtherOwner),
+                         [](const ::testing::TestParamInfo<testing::Foreign>& info) {
+                             return testing::case_name(info.param);
+                         });
+
+TEST(SharedProcessIdTest, IsCreatedPrivateWhateverTheUmask) {
+    const std::string name = "KEMOCLIENT_TEST_U" + std::to_string(getpid());
+    SharedProcessId::remove(name);
+    const mode_t old_mask = ::umask(0277);
+    {
+        SharedProcessId shared;
+        EXPECT_EQ(shared.publish(name, 7), SharedProcessId::Outcome::Published);
+    }
+    ::umask(old_mask);
+    EXPECT_EQ(testing::file_facts(testing::memory_file("/" + name)).mode, 0600u);
+    EXPECT_EQ(SharedProcessId::read(name), 7u);
+    SharedProcessId::remove(name);
 }
 
 TEST(ProcessControl, OnlyARunningProcessOfOurProgramCounts) {

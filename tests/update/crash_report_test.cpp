@@ -86,6 +86,7 @@ class CrashReport : public ::testing::Test {
 
     Json::Value reports() {
         httplib::Client http("127.0.0.1", server_->http_port());
+        http.set_default_headers({{"X-Kemo-Admin-Token", server_->admin_token()}});
         auto got = http.Get("/admin/reports");
         Json::Value doc;
         if (!got || got->status != 200) return doc;

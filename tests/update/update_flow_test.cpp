@@ -126,7 +126,8 @@ TEST_P(UpdateFlow, SignedNewVersionReplacesTheProgramAndRestartsItWhenMarked) {
     standin_ = launch_program(root_ / "running" / "kemo-client", {"600"});
     ASSERT_GT(standin_, 0);
     SharedProcessId shared;
-    ASSERT_TRUE(shared.publish(client_shared_memory_name(), std::uint32_t(standin_)));
+    ASSERT_EQ(shared.publish(client_shared_memory_name(), std::uint32_t(standin_)),
+              SharedProcessId::Outcome::Published);
     if (marker) {
         ASSERT_TRUE(write_restart_marker(client_data_folder()));
     }

@@ -83,7 +83,7 @@ DetailDialog::DetailDialog(WindowContext& context, CMessageElementUI* row, QWidg
     box->setContentsMargins(0, 0, 0, 0);
     if (root_ != nullptr) box->addWidget(root_);
     resize(550, 500);
-    assistant_ = std::make_unique<PhoneAssistant>(std::to_string(context_.client.get_user_id()));
+    assistant_ = std::make_unique<PhoneAssistant>();
     assistant_wait_ = new QTimer(this);
     assistant_wait_->setInterval(kAssistantWaitMs);
     connect(assistant_wait_, &QTimer::timeout, this, [this] {
@@ -461,7 +461,11 @@ void DetailDialog::call() {
     if (!assistant_->running() && !assistant_started_) {
         const auto program =
             PhoneAssistant::find_program(context_.data_folder, UserRegistry::for_current_user());
-        if (program && QProcess::startDetached(QString::fromStdString(program->string()), {})) {
+        QStringList arguments;
+        for (const std::string& argument : PhoneAssistant::arguments(context_.client.get_user_id()))
+            arguments << QString::fromStdString(argument);
+        if (program &&
+            QProcess::startDetached(QString::fromStdString(program->string()), arguments)) {
             // Looked for every half second, a few times, while the window stays usable;
             // then the menu comes, with or without the assistant.
             assistant_started_ = true;

@@ -20,6 +20,7 @@
 #include "clientcomm/md5.h"
 #include "db/cppsqlite3_query.h"
 #include "dev_server.h"
+#include "foreign_ipc.h"
 #include "info/favourites.h"
 #include "notice.h"
 #include "platform/phone_assistant.h"
@@ -105,6 +106,7 @@ class DetailWindowTest : public WindowTestBase {
     // Publishes a notice as `account`; its GlobalID.
     std::int32_t publish(const char* account, const char* phone) {
         httplib::Client http("127.0.0.1", http_port());
+        http.set_default_headers({{"X-Kemo-Admin-Token", admin_token()}});
         auto answer = http.Post("/admin/publish", httplib::Params{{"account", account},
                                                                   {"city", "杭州"},
                                                                   {"message", "测试信息，求车"},
@@ -399,7 +401,7 @@ class DetailWindowTest : public WindowTestBase {
         RowPtr row = record_row(0, 100000012, "正常", "0571-86001001 13805710001");
         QPointer<DetailDialog> detail = desk.context().navigator.open_detail(frame, row.get());
         // Without the assistant: telephone links and the installer panel.
-        PhoneAssistant assistant(std::to_string(desk.client->get_user_id()));
+        PhoneAssistant assistant;
         assistant.remove();
         detail->click(QStringLiteral("CallTelbtn"));
         auto menu = detail->make_call_menu();
@@ -443,17 +445,19 @@ class DetailWindowTest : public WindowTestBase {
         QPointer<MainFrame> frame = open_main(desk);
         FrameGuard guard{frame};
         QVERIFY(frame != nullptr);
-        PhoneAssistant assistant(std::to_string(desk.client->get_user_id()));
+        PhoneAssistant assistant;
         assistant.remove();
-        // An assistant in the data folder that makes its memory (POSIX shared memory
-        // lives in /dev/shm), or one that does nothing.
+        // An assistant in the data folder that notes its arguments and makes its memory,
+        // private as the client requires (POSIX shared memory lives in /dev/shm), or one
+        // that does nothing more.
         const std::string program = desk.dir.filePath("KemoPhone").toStdString();
+        const std::string arguments = desk.dir.filePath("arguments").toStdString();
         {
             std::ofstream script(program);
-            script << "#!/bin/sh\n";
+            script << "#!/bin/sh\necho \"$@\" > '" << arguments << "'\n";
             if (creates_memory) {
-                script << "head -c " << PhoneAssistant::kMemorySize << " /dev/zero > /dev/shm"
-                       << assistant.memory_name() << "\n";
+                script << "umask 077\nhead -c " << PhoneAssistant::kMemorySize
+                       << " /dev/zero > /dev/shm" << assistant.memory_name() << "\n";
             }
         }
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
@@ -471,6 +475,47 @@ class DetailWindowTest : public WindowTestBase {
                  creates_memory);
         if (!creates_memory) QVERIFY(clock.elapsed() >= 2000);
         QVERIFY(clock.elapsed() < 4000);
+        // It learnt the exchange account from its command line.
+        QTRY_COMPARE(QString::fromStdString(testing::file_bytes(arguments)),
+                     QStringLiteral("--account-id=%1\n").arg(desk.client->get_user_id()));
+        assistant.remove();
+    }
+
+    // Another account holds the assistant's memory name: the view does not take that for
+    // the assistant, writes nothing there and still offers the numbers.
+    void call_path_survives_a_foreign_memory_data() {
+        QTest::addColumn<int>("kind");
+        for (auto kind :
+             {testing::Foreign::Empty, testing::Foreign::OpenToAll, testing::Foreign::OtherOwner}) {
+            QTest::newRow(testing::to_string(kind)) << int(kind);
+        }
+    }
+
+    void call_path_survives_a_foreign_memory() {
+        QFETCH(int, kind);
+        const auto foreign = testing::Foreign(kind);
+        if (!testing::can_plant(foreign)) QSKIP("giving an object away needs root");
+        Desk desk(sotp_port(), probe_port());
+        QPointer<MainFrame> frame = open_main(desk);
+        FrameGuard guard{frame};
+        QVERIFY(frame != nullptr);
+        PhoneAssistant assistant;
+        assistant.remove();
+        QVERIFY(testing::plant_foreign_memory(assistant.memory_name(), PhoneAssistant::kMemorySize,
+                                              foreign));
+        const std::string file = testing::memory_file(assistant.memory_name());
+        const std::string before = testing::file_bytes(file);
+        RowPtr row = record_row(0, 100000015, "正常", "13805710001");
+        QPointer<DetailDialog> detail = desk.context().navigator.open_detail(frame, row.get());
+        qDeleteAll(detail->findChildren<QMenu*>());
+        detail->click(QStringLiteral("CallTelbtn"));  // no program installed: the menu at once
+        QVERIFY(!detail->waiting_for_assistant());
+        auto menu = detail->make_call_menu();
+        QVERIFY(menu->findChild<QAction*>(QStringLiteral("menu_tel_install")) != nullptr);
+        QAction* item = menu->findChild<QAction*>(QStringLiteral("menu_tel_item"));
+        QVERIFY(item != nullptr);
+        QCOMPARE(item->toolTip(), QStringLiteral("tel:13805710001"));
+        QCOMPARE(testing::file_bytes(file), before);
         assistant.remove();
     }
 

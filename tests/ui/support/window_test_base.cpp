@@ -88,6 +88,7 @@ WindowTestBase::~WindowTestBase() = default;
 
 int WindowTestBase::admin(const char* path, const httplib::Params& params) {
     httplib::Client http("127.0.0.1", server_->http_port());
+    http.set_default_headers({{"X-Kemo-Admin-Token", server_->admin_token()}});
     auto answer = http.Post(path, params);
     return answer ? answer->status : 0;
 }
@@ -95,6 +96,7 @@ int WindowTestBase::admin(const char* path, const httplib::Params& params) {
 std::uint16_t WindowTestBase::sotp_port() const { return server_->sotp_port(); }
 std::uint16_t WindowTestBase::probe_port() const { return server_->probe_port(); }
 std::uint16_t WindowTestBase::http_port() const { return server_->http_port(); }
+const std::string& WindowTestBase::admin_token() const { return server_->admin_token(); }
 std::uint16_t WindowTestBase::partner_port() const { return server_->partner_port(); }
 
 void WindowTestBase::initTestCase() {

@@ -73,6 +73,8 @@ class WindowTestBase : public QObject {
     std::uint16_t probe_port() const;
     // The reference web back end (side services, pages).
     std::uint16_t http_port() const;
+    // What the server's administration requests must carry.
+    const std::string& admin_token() const;
     // The partner web server of the 扬州 tabs.
     std::uint16_t partner_port() const;
 
