@@ -67,8 +67,9 @@ void MainFrame::declare_search_menu_items() {
     menu_items_.on(QStringLiteral("menu_mysearch"), [this] { run_followed_search(); });
     menu_items_.on(QStringLiteral("menu_find_search1"),
                    [this] { context_.navigator.open_search(this, 0); });
+    // "高级搜索..." is the search panel's "更多": the same form.
     menu_items_.on(QStringLiteral("menu_find_search2"),
-                   [this] { context_.navigator.open_search(this, 1); });
+                   [this] { context_.navigator.open_search(this, 2); });
     menu_items_.on(QStringLiteral("menu_find_search3"), [this] {
         context_.navigator.open_search(this, 0, QStringLiteral("信息定制与搜索"));
     });
