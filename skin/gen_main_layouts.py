@@ -193,7 +193,7 @@ def master_header(city_label, counter_label, yz):
            button("localsendbtn", "本地发布", visible=False)] if yz else []),
         button("mainscrollbtn", "停止滚动"), button("mastertotopbtn", "顶部"),
         button("encryptbtn", "加密"), button("sendbtn", "发布"), button("searchbtn", "搜索"),
-        button("mysearchbtn", "我的搜索"), button("favoritesbtn", "收藏夹"),
+        button("mysearchbtn", "我的关注"), button("favoritesbtn", "收藏夹"),
         button("mysendbtn", "我的发布"), button("mgrbtn", "管理"),
     ], margins=(8, 4, 8, 4), spacing=3))
 

@@ -80,7 +80,8 @@ class Navigator {
     QWidget* open_saved_search_editor(QWidget* owner, QWidget* main_window, bool save_mode);
     QWidget* open_saved_search_manager(QWidget* main_window);
     QWidget* open_search_history_manager(QWidget* main_window);
-    // The city picker titled "高级搜索城市选择"; `done` gets its result when it closes.
+    // The city picker titled "高级搜索城市选择"; `done` gets its result when "生  成" closes
+    // it, and is not called when it is closed otherwise.
     QWidget* open_city_picker(QWidget* owner, std::function<void(const QString&)> done);
 
     // Display settings and keyword editors (navigator_settings.cpp), modal for

@@ -46,7 +46,9 @@ QWidget* Navigator::open_city_picker(QWidget* owner, std::function<void(const QS
     return show_once(QStringLiteral("citysel"), owner, true, [&]() -> QWidget* {
         auto* dialog = new CitySelDialog(owner);
         dialog->setWindowFlag(Qt::Dialog);
-        QObject::connect(dialog, &QDialog::finished, dialog,
+        // Only "生  成" hands a text back; closing it any other way (its button, Escape,
+        // the title bar) leaves the caller's box as it was.
+        QObject::connect(dialog, &QDialog::accepted, dialog,
                          [dialog, done = std::move(done)] { done(dialog->result()); });
         return dialog;
     });

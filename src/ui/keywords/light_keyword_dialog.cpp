@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -14,6 +15,7 @@
 #include "ui/framework/prompter.h"
 #include "ui/framework/skin_loader.h"
 #include "ui/main/main_frame_codes.h"
+#include "ui/search/keyword_history_clearing.h"
 #include "ui/search/pick_list.h"
 #include "ui/window_context.h"
 
@@ -55,7 +57,9 @@ LightKeyWordDialog::LightKeyWordDialog(WindowContext& context, QWidget* main_win
         // Its drop-down list is read out under the box's own name.
         history_->view()->setAccessibleName(history_->accessibleName());
     }
-    if (edit_ != nullptr) connect(edit_, &QLineEdit::returnPressed, this, [this] { add_typed(); });
+    // Enter in the typing box adds the typed words and nothing else: the key stops there
+    // instead of reaching the dialog, whose default button would add the selected region.
+    if (edit_ != nullptr) edit_->installEventFilter(this);
     fill_history();
     try {
         const std::vector<std::string> words = HighlightKeywordStore(context_.db).editor_list();
@@ -83,6 +87,17 @@ LightKeyWordDialog::LightKeyWordDialog(WindowContext& context, QWidget* main_win
 
 QWidget* LightKeyWordDialog::control(const QString& name) const {
     return find_control(root_, name);
+}
+
+bool LightKeyWordDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            add_typed();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QListWidget* LightKeyWordDialog::list(const char* name) const {
@@ -158,18 +173,9 @@ void LightKeyWordDialog::choose_history(int index) {
         if (edit_ != nullptr) edit_->setText(text);
         return;
     }
-    // Asked first, as in the search windows: the history is theirs too and cannot be
-    // brought back.
-    if (!prompter().ask_yes_no(this, QStringLiteral("提示"),
-                               QStringLiteral("确定要清除全部历史记录吗？"))) {
+    // The history is the search windows' too, and is cleared as they clear it.
+    if (!clear_keyword_history(this, KeywordHistoryStore::typed_keywords(context_.db))) {
         history_->setCurrentIndex(-1);
-        return;
-    }
-    try {
-        KeywordHistoryStore::typed_keywords(context_.db).clear();
-    } catch (const CppSQLite3Exception&) {
-        prompter().show_message(this, QStringLiteral("提示"),
-                                QStringLiteral("历史记录未能清除：本地数据文件无法写入。"));
         return;
     }
     history_->clear();

@@ -33,6 +33,9 @@ class LightKeyWordDialog : public QDialog {
     // The user's choice of entry `index` in the history box.
     void choose_history(int index);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     QListWidget* list(const char* name) const;
     void fill_history();

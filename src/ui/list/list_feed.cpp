@@ -17,6 +17,19 @@ class ClientPages : public ListSource {
     Request request_;
 };
 
+class LiveOrSearchPages : public ListSource {
+  public:
+    LiveOrSearchPages(IClient& client, std::function<bool()> searching)
+        : client_(client), searching_(std::move(searching)) {}
+    void request_page(int page) override {
+        searching_() ? client_.SearchPageMsg(page) : client_.GetHistoryMsg(page);
+    }
+
+  private:
+    IClient& client_;
+    std::function<bool()> searching_;
+};
+
 class NoPages : public ListSource {
   public:
     void request_page(int) override {}
@@ -30,6 +43,10 @@ std::unique_ptr<ListSource> live_pages(IClient& client) {
 
 std::unique_ptr<ListSource> search_pages(IClient& client) {
     return std::make_unique<ClientPages>(client, &IClient::SearchPageMsg);
+}
+
+std::unique_ptr<ListSource> live_or_search_pages(IClient& client, std::function<bool()> searching) {
+    return std::make_unique<LiveOrSearchPages>(client, std::move(searching));
 }
 
 std::unique_ptr<ListSource> no_pages() { return std::make_unique<NoPages>(); }

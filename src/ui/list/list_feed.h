@@ -29,6 +29,9 @@ class ListSource {
 std::unique_ptr<ListSource> live_pages(IClient& client);
 // Pages of the current search, "我的发布" included (SearchPageMsg).
 std::unique_ptr<ListSource> search_pages(IClient& client);
+// Pages of a list that shows the live stream or a search result in turn: the search's
+// while `searching` says so when a page is asked for, the live stream's otherwise.
+std::unique_ptr<ListSource> live_or_search_pages(IClient& client, std::function<bool()> searching);
 // A list whose lines are all given at once (the favourites): no page is ever asked for.
 std::unique_ptr<ListSource> no_pages();
 

@@ -69,11 +69,14 @@ void MainFrame::build() {
     master_ = find_control<CMessageListUI>(root_, QStringLiteral("Master"));
     if (!profile_.alternate)
         search_ = find_control<CMessageListUI>(root_, QStringLiteral("Search"));
-    if (master_ != nullptr) {
+    if (master_ != nullptr && profile_.alternate) {
+        // The alternate layout's "Master" shows search results too: in search mode it
+        // asks for the search's pages, whose rows are the only ones it then takes.
+        live_feed_ = new ListFeed(
+            *master_, live_or_search_pages(context_.client, [this] { return search_mode_; }), this);
+        search_feed_ = live_feed_;
+    } else if (master_ != nullptr) {
         live_feed_ = new ListFeed(*master_, live_pages(context_.client), this);
-        // The alternate layout's "Master" shows search results too, and asks for its
-        // pages as the live list does.
-        if (profile_.alternate) search_feed_ = live_feed_;
     }
     if (search_ != nullptr)
         search_feed_ = new ListFeed(*search_, search_pages(context_.client), this);

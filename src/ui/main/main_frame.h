@@ -95,8 +95,10 @@ class MainFrame : public QWidget {
     // The desktop alerts of live matches while the window is in the background.
     LiveAlerts* live_alerts() const { return alerts_; }
     // Runs a stored search: sent when the account may search its city (else the scope
-    // message), the header refreshed, and made the newest history entry (a history
-    // entry by `history_id`).
+    // message, and the main layout's header refreshed as it was), the header refreshed,
+    // and made the newest history entry (a history entry by `history_id`). A refused
+    // search leaves the alternate layout on its live stream; one that could not be sent
+    // is said so and goes nowhere else.
     void run_stored_search(const SearchValues& search, std::optional<int> history_id);
 
     // Application tabs (main_frame_tabs.cpp).

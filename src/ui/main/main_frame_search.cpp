@@ -21,6 +21,7 @@
 #include "ui/search/live_alerts.h"
 #include "ui/search/search_menus.h"
 #include "ui/search/search_scope.h"
+#include "ui/search/search_sending.h"
 #include "ui/window_context.h"
 
 namespace kemo {
@@ -67,8 +68,9 @@ void MainFrame::declare_search_menu_items() {
     menu_items_.on(QStringLiteral("menu_mysearch"), [this] { run_followed_search(); });
     menu_items_.on(QStringLiteral("menu_find_search1"),
                    [this] { context_.navigator.open_search(this, 0); });
+    // "高级搜索..." is the search panel's "更多": the same form.
     menu_items_.on(QStringLiteral("menu_find_search2"),
-                   [this] { context_.navigator.open_search(this, 1); });
+                   [this] { context_.navigator.open_search(this, 2); });
     menu_items_.on(QStringLiteral("menu_find_search3"), [this] {
         context_.navigator.open_search(this, 0, QStringLiteral("信息定制与搜索"));
     });
@@ -141,13 +143,16 @@ void MainFrame::search_started() {
 }
 
 void MainFrame::run_stored_search(const SearchValues& search, std::optional<int> history_id) {
-    if (context_.client.can_search_city(search.city)) {
-        context_.client.SearchMsg(search.city, search.key1, search.key2, search.type);
-    } else {
-        prompter().show_message(this, QStringLiteral("提示"),
-                                search_scope_message(context_.client.get_user_type()));
+    const bool allowed = search_allowed_or_told(this, context_.client, search.city);
+    if (allowed) {
+        // Not sent, it is not named anywhere: no header, no history entry.
+        if (!send_search_or_told(this, context_.client, search)) return;
+        search_started();
+    } else if (!profile_.alternate) {
+        // The search panel shows, still headed by the search before. The alternate layout
+        // has no panel: its one list stays on the live stream.
+        refresh_search_header(QString());
     }
-    search_started();
     // Refused or not, the search becomes the newest history entry.
     try {
         SearchHistoryStore history(context_.db);

@@ -61,7 +61,7 @@ std::vector<MenuEntry> menu_entries(const QString& button) {
                         {"menu_find_search3", "信息定制与搜索..."},
                         {"menu_find_mysend", "我的发布"},
                         {"menu_csearch", "定制搜索..."},
-                        {"menu_mysearch", "我的搜索"}},
+                        {"menu_mysearch", "我的关注"}},
                        {"menu_find_mysend"});
     }
     if (button == QLatin1String("menusend")) {

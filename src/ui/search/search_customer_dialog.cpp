@@ -19,8 +19,10 @@
 #include "ui/framework/prompter.h"
 #include "ui/framework/skin_loader.h"
 #include "ui/main/main_frame_codes.h"
+#include "ui/search/keyword_history_clearing.h"
 #include "ui/search/pick_list.h"
 #include "ui/search/search_scope.h"
+#include "ui/search/search_sending.h"
 #include "ui/window_context.h"
 
 namespace kemo {
@@ -144,15 +146,7 @@ void SearchCustomerDialog::choose(const QString& combo_name, int index) {
     if (box == nullptr || index < 0 || index >= box->count()) return;
     const QString text = box->itemText(index);
     if (text == kClearHistory) {
-        if (!prompter().ask_yes_no(this, QStringLiteral("提示"),
-                                   QStringLiteral("确定要清除全部历史记录吗？")))
-            return;
-        try {
-            KeywordHistoryStore::typed_keywords(context_.db).clear();
-        } catch (const CppSQLite3Exception&) {
-            tell(QStringLiteral("历史记录未能清除：本地数据文件无法写入。"));
-            return;
-        }
+        if (!clear_keyword_history(this, KeywordHistoryStore::typed_keywords(context_.db))) return;
         box->clear();
         box->addItem(kClearHistory);
         return;
@@ -200,15 +194,17 @@ void SearchCustomerDialog::search() {
     const std::string k2 = edit_text("key1_2edit").toStdString();
     const SearchValues search{type, city, normalise_keywords(k1, KeywordJoin::Bars),
                               normalise_keywords(k2, KeywordJoin::Pluses)};
+    // A search that was not sent stays in the editor, and is neither the last one nor
+    // in the history.
+    if (!send_search_or_told(this, context_.client, search)) return;
     try {
         KeywordHistoryStore keywords = KeywordHistoryStore::typed_keywords(context_.db);
         keywords.remember(k1);
         keywords.remember(k2);
         OptionSwitches(context_.db).set_customer_search(city);
     } catch (const CppSQLite3Exception&) {
-        // Conveniences; the search goes on.
+        // Conveniences; the search has been sent.
     }
-    context_.client.SearchMsg(search.city, search.key1, search.key2, search.type);
     if (main_window_ != nullptr) post_app_event(main_window_, main_code::kSearchHeader);
     try {
         SearchHistoryStore(context_.db).record(search);

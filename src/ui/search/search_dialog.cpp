@@ -22,8 +22,10 @@
 #include "ui/framework/prompter.h"
 #include "ui/framework/skin_loader.h"
 #include "ui/main/main_frame_codes.h"
+#include "ui/search/keyword_history_clearing.h"
 #include "ui/search/pick_list.h"
 #include "ui/search/search_scope.h"
+#include "ui/search/search_sending.h"
 #include "ui/widgets/rich_label.h"
 #include "ui/window_context.h"
 
@@ -210,19 +212,10 @@ void SearchDialog::choose(const QString& combo_name, int index) {
     if (box == nullptr || index < 0 || index >= box->count()) return;
     const QString text = box->itemText(index);
     if (text == kClearHistory) {
-        // Asked first: the whole history goes at once and cannot be brought back.
-        if (!prompter().ask_yes_no(this, QStringLiteral("提示"),
-                                   QStringLiteral("确定要清除全部历史记录吗？")))
-            return;
         const bool lists = combo_name == QLatin1String("historykwcmb");
-        try {
-            (lists ? KeywordHistoryStore::search_lists(context_.db)
-                   : KeywordHistoryStore::typed_keywords(context_.db))
-                .clear();
-        } catch (const CppSQLite3Exception&) {
-            tell(QStringLiteral("历史记录未能清除：本地数据文件无法写入。"));
+        if (!clear_keyword_history(this, lists ? KeywordHistoryStore::search_lists(context_.db)
+                                               : KeywordHistoryStore::typed_keywords(context_.db)))
             return;
-        }
         if (lists) {
             box->clear();
             box->addItem(kClearHistory);
@@ -461,13 +454,14 @@ void SearchDialog::remember(const QString& keyword) {
 }
 
 void SearchDialog::run(const SearchValues& search, bool always_record) {
+    // A search that was not sent stays with its form, so that it can be sent again.
+    if (!send_search_or_told(this, context_.client, search)) return;
     try {
         SearchHistoryStore history(context_.db);
         always_record ? history.record_from_form(search) : history.record(search);
     } catch (const CppSQLite3Exception&) {
-        // The search still runs; only its history entry is missing.
+        // The search has been sent; only its history entry is missing.
     }
-    context_.client.SearchMsg(search.city, search.key1, search.key2, search.type);
     if (main_window_ != nullptr) post_app_event(main_window_, main_code::kSearchHeader);
     close();
 }
@@ -476,13 +470,13 @@ void SearchDialog::search_keyword_list() {
     const QStringList items = list_texts(list("keywordlist"));
     if (items.isEmpty()) return tell(QStringLiteral("请至少添加一个关键字"));
     const SearchValues search{0, current_city_, str(items.join(QLatin1Char('|'))), ""};
+    if (!send_search_or_told(this, context_.client, search)) return;
     try {
         SearchHistoryStore(context_.db).record_from_form(search);
         KeywordHistoryStore::search_lists(context_.db).remember(search.key1);
     } catch (const CppSQLite3Exception&) {
-        // The search still runs.
+        // The search has been sent; only its history entries are missing.
     }
-    context_.client.SearchMsg(search.city, search.key1, search.key2, search.type);
     if (main_window_ != nullptr) post_app_event(main_window_, main_code::kSearchHeader);
     close();
 }

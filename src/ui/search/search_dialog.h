@@ -1,9 +1,10 @@
 #pragma once
 // The search window ("搜索"): three pages of search forms (keywords collected from lists;
 // keywords, return trips and departures; start and end cities), each ending in one
-// SearchMsg shown in the main window's search panel. A form that passes its checks
-// records the search in the history, sends it, tells the main window and closes; one that
-// fails says why and stays open. The two save buttons store the followed search.
+// SearchMsg shown in the main window's search panel. A form that passes its checks sends
+// the search, records it in the history, tells the main window and closes; one that fails
+// a check, or whose search the session could not send, says why and stays open. The two
+// save buttons store the followed search.
 
 #include <QDialog>
 #include <QPointer>
@@ -63,7 +64,8 @@ class SearchDialog : public QDialog {
     void save_many_cities();
     // "search5btn"'s start cities (its 10-city message when more are chosen) and its T.
     bool many_cities(std::string& city, std::string& words);
-    // Records, sends, tells the main window and closes.
+    // Sends, records, tells the main window and closes; says so and stays open when the
+    // search was not sent.
     void run(const SearchValues& search, bool always_record);
     void remember(const QString& keyword);
 

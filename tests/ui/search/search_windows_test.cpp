@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 
+#include "db/followed_search_store.h"
 #include "db/keyword_history_store.h"
 #include "db/option_switches.h"
 #include "dev_server.h"
@@ -20,6 +21,7 @@
 #include "ui/main/main_frame.h"
 #include "ui/search/city_sel_dialog.h"
 #include "ui/search/pick_list.h"
+#include "ui/search/search_customer_dialog.h"
 #include "ui/search/search_dialog.h"
 #include "ui/widgets/plain_text.h"
 #include "ui/widgets/rich_label.h"
@@ -48,6 +50,11 @@ struct FormCase {
 
 const QString kFiveCities =
     QStringLiteral("出发城市最多搜索5个城市，多于5个城市的只能搜索前5个城市的信息");
+const QString kNotSent = QStringLiteral(
+    "搜索未能发出：尚未连接到服务器，或搜索条件过长。请稍后再试，或减少城市和关键字。");
+// One keyword of 2400 GBK bytes: more than a message may carry, so the session refuses to
+// send it.
+const QString kTooLong = QStringLiteral("钢材").repeated(600);
 
 QString plain_label(MainFrame* frame, const char* name) {
     auto* label = frame->findChild<CRichLabel*>(QString::fromLatin1(name));
@@ -69,6 +76,30 @@ class SearchWindowsTest : public WindowTestBase {
     SearchDialog* open_search(Desk& desk, MainFrame* frame, const char* button) {
         frame->click(QString::fromLatin1(button));
         return qobject_cast<SearchDialog*>(desk.context().navigator.open_window("search", frame));
+    }
+
+    // Scrolls `list` from top to bottom, waiting at each screen for its lines to load, and
+    // collects their messages.
+    void read_every_line(CMessageListUI* list, std::set<std::string>& seen) {
+        const int total = list->total();
+        paint_once(*list);
+        const int step = std::max(1, list->visible_count() - 1);
+        for (int top = 0; top < total; top += step) {
+            list->set_scroll_pos(top);
+            paint_once(*list);
+            const int last = std::min(total, top + step);
+            QVERIFY2(wait_until([&] {
+                         // The newest line is on top: display row i is slot total - 1 - i.
+                         for (int i = top; i < last; ++i) {
+                             CMessageElementUI* row = list->row_at(total - 1 - i);
+                             if (row == nullptr || row->record.Message.empty()) return false;
+                         }
+                         return true;
+                     }),
+                     qPrintable(QStringLiteral("rows from %1").arg(top)));
+            for (int i = top; i < last; ++i)
+                seen.insert(list->row_at(total - 1 - i)->record.Message);
+        }
     }
 
   private slots:
@@ -124,6 +155,31 @@ class SearchWindowsTest : public WindowTestBase {
              "钢材|木材|煤|公告",
              "现货+急",
              {0, "杭州", "钢材|木材|煤", "现货+急"}},
+            {"list: too long to send",
+             "demo",
+             0,
+             [](SearchDialog& d) {
+                 type_into(&d, "keywordedit", kTooLong);
+                 d.click("addmykeybtn");
+             },
+             "search1btn",
+             {kNotSent},
+             false,
+             "",
+             "",
+             "",
+             {}},
+            {"keywords: too long to send",
+             "demo",
+             1,
+             [](SearchDialog& d) { type_into(&d, "key1_1edit", kTooLong); },
+             "search2_1btn",
+             {kNotSent},
+             false,
+             "",
+             "",
+             "",
+             {}},
             {"return trip: the chosen city, the current one as keyword",
              "demo",
              1,
@@ -333,6 +389,10 @@ class SearchWindowsTest : public WindowTestBase {
                 QTest::qWait(50);
                 QCOMPARE(searches_of(c.account), before);
                 QVERIFY2(history_rows(desk.db).empty(), c.name);
+                QVERIFY2(!KeywordHistoryStore::search_lists(desk.db).newest(), c.name);
+                // The main window names no search.
+                QVERIFY2(plain_label(frame, "txtsearchnotify").isEmpty(), c.name);
+                QVERIFY2(frame->control("searchpanle")->isHidden(), c.name);
                 delete frame;
                 continue;
             }
@@ -425,6 +485,49 @@ class SearchWindowsTest : public WindowTestBase {
         delete frame;
     }
 
+    void searches_not_sent_say_so_and_leave_no_trace() {
+        Desk desk(sotp_port(), probe_port());
+        FollowedSearchStore(desk.db).follow({0, "杭州", "钢材", ""});
+        QPointer<MainFrame> frame = log_in(desk, "demo");
+        QVERIFY(frame != nullptr);
+        desk.client->stop();  // no connection: nothing can be sent
+        // The search window keeps its form.
+        QPointer<SearchDialog> dialog =
+            qobject_cast<SearchDialog*>(desk.context().navigator.open_search(frame, 1));
+        type_into(dialog, "key1_1edit", QStringLiteral("钢材"));
+        dialog->click("search2_1btn");
+        QCOMPARE(prompter_.shown.back().text, kNotSent);
+        QTest::qWait(50);
+        QVERIFY(dialog != nullptr && dialog->isVisible());
+        dialog->close();
+        // So does the saved-search editor, which keeps its cities for another try only.
+        frame->click("menu_csearch");
+        QPointer<SearchCustomerDialog> editor = qobject_cast<SearchCustomerDialog*>(
+            desk.context().navigator.open_window("searchcustomer", frame));
+        QVERIFY(editor != nullptr);
+        QVERIFY(select_text(editor, "provlist", QStringLiteral("江苏")));
+        editor->activate(QStringLiteral("citylist"), 0);
+        prompter_.shown.clear();
+        editor->click("searchbtn");
+        QCOMPARE(prompter_.shown.size(), std::size_t(1));
+        QCOMPARE(prompter_.shown.back().text, kNotSent);
+        QTest::qWait(50);
+        QVERIFY(editor != nullptr && editor->isVisible());
+        QCOMPARE(OptionSwitches(desk.db).customer_search(), std::string());
+        editor->close();
+        // The followed search, run from the main window.
+        prompter_.shown.clear();
+        frame->click("mysearchbtn");
+        QCOMPARE(prompter_.shown.size(), std::size_t(1));
+        QCOMPARE(prompter_.shown.back().text, kNotSent);
+        QTest::qWait(50);
+        // None of them is in the history or named in the search header.
+        QVERIFY(history_rows(desk.db).empty());
+        QVERIFY(plain_label(frame, "txtsearchnotify").isEmpty());
+        QVERIFY(frame->control("searchpanle")->isHidden());
+        delete frame;
+    }
+
     void pages_offered_and_opened() {
         Desk desk(sotp_port(), probe_port());
         QPointer<MainFrame> frame = log_in(desk, "demo");
@@ -442,11 +545,15 @@ class SearchWindowsTest : public WindowTestBase {
         dialog->close();
         QVERIFY(wait_until(
             [&] { return desk.context().navigator.open_window("search", frame) == nullptr; }));
-        dialog = open_search(desk, frame, "moresearchbtn");
-        QCOMPARE(dialog->page(), 2);
-        dialog->close();
-        QVERIFY(wait_until(
-            [&] { return desk.context().navigator.open_window("search", frame) == nullptr; }));
+        // "更多" and the menu's "高级搜索..." open the same form.
+        for (const char* opener : {"moresearchbtn", "menu_find_search2"}) {
+            dialog = open_search(desk, frame, opener);
+            QVERIFY2(dialog != nullptr, opener);
+            QCOMPARE(dialog->page(), 2);
+            dialog->close();
+            QVERIFY(wait_until(
+                [&] { return desk.context().navigator.open_window("search", frame) == nullptr; }));
+        }
         // Pages switched off are not offered.
         OptionSwitches(desk.db).set_adding_row(setting2::kShowSearch1, false);
         dialog = open_search(desk, frame, "searchbtn");
@@ -566,29 +673,43 @@ class SearchWindowsTest : public WindowTestBase {
         frame->click("searchscrollbtn");
         QVERIFY(!list->follow());
         std::set<std::string> seen;
-        paint_once(*list);
-        const int step = std::max(1, list->visible_count() - 1);
-        for (int top = 0; top < total; top += step) {
-            list->set_scroll_pos(top);
-            paint_once(*list);
-            const int last = std::min(total, top + step);
-            QVERIFY2(wait_until([&] {
-                         // The newest line is on top: display row i is slot total - 1 - i.
-                         for (int i = top; i < last; ++i) {
-                             CMessageElementUI* row = list->row_at(total - 1 - i);
-                             if (row == nullptr || row->record.Message.empty()) return false;
-                         }
-                         return true;
-                     }),
-                     qPrintable(QStringLiteral("rows from %1").arg(top)));
-            for (int i = top; i < last; ++i)
-                seen.insert(list->row_at(total - 1 - i)->record.Message);
-        }
+        read_every_line(list, seen);
         int published = 0;
         for (int i = 0; i < 90; ++i) {
             published += seen.count("分页测试第" + std::to_string(i) + "条") != 0;
         }
         QCOMPARE(published, 90);
+        delete frame;
+    }
+
+    void paging_of_a_search_in_the_alternate_layout() {
+        for (int i = 0; i < 70; ++i) {
+            QCOMPARE(admin("/admin/publish", {{"account", ""},
+                                              {"city", "长沙"},
+                                              {"type", "1"},
+                                              {"message", "长沙翻页第" + std::to_string(i) + "条"},
+                                              {"phone", "13800000000"}}),
+                     200);
+        }
+        Desk desk(sotp_port(), probe_port());
+        QPointer<MainFrame> frame = log_in(desk, "changsha");
+        QVERIFY(frame != nullptr && frame->is_alternate());
+        auto* cities = frame->findChild<QComboBox*>(QStringLiteral("citycmb"));
+        QCOMPARE(cities->currentText(), QStringLiteral("长沙"));
+        frame->findChild<QLineEdit*>(QStringLiteral("searchedit"))
+            ->setText(QStringLiteral("长沙翻页"));
+        frame->click("fastsearchbtn");
+        // "Master" shows the result, and asks for the pages after the first as the search's.
+        CMessageListUI* list = frame->master();
+        QVERIFY(wait_until([&] { return frame->search_count() >= 70; }));
+        QCOMPARE(list->total(), frame->search_count());
+        list->set_follow(false);
+        std::set<std::string> seen;
+        read_every_line(list, seen);
+        int published = 0;
+        for (int i = 0; i < 70; ++i)
+            published += seen.count("长沙翻页第" + std::to_string(i) + "条");
+        QCOMPARE(published, 70);
         delete frame;
     }
 
@@ -663,13 +784,32 @@ class SearchWindowsTest : public WindowTestBase {
         QVERIFY(wait_until(
             [&] { return desk.context().navigator.open_window("citysel", search) == nullptr; }));
         QCOMPARE(search->findChild<QLineEdit*>(QStringLiteral("key1_1edit"))->text(), kept);
-        // Closing hands back the empty text, as "生  成" with nothing collected does.
+        // Closed any other way, the picker hands nothing back: the box keeps its text.
+        const std::pair<const char*, std::function<void(CitySelDialog*)>> closings[] = {
+            {"its close button", [](CitySelDialog* p) { p->click("closebtn"); }},
+            {"Escape", [](CitySelDialog* p) { QTest::keyClick(p, Qt::Key_Escape); }},
+            {"the title bar", [](CitySelDialog* p) { p->close(); }},
+        };
+        for (const auto& [way, close_picker] : closings) {
+            search->click("cityselbtn");
+            picker = qobject_cast<CitySelDialog*>(
+                desk.context().navigator.open_window("citysel", search));
+            QVERIFY2(picker != nullptr, way);
+            QVERIFY(select_text(picker, "provlist", QStringLiteral("北京")));
+            picker->click("addbtn");
+            close_picker(picker);
+            QVERIFY2(wait_until([&] {
+                         return desk.context().navigator.open_window("citysel", search) == nullptr;
+                     }),
+                     way);
+            QTest::qWait(20);
+            QCOMPARE(search->findChild<QLineEdit*>(QStringLiteral("key1_1edit"))->text(), kept);
+        }
+        // "生  成" with nothing collected empties it.
         search->click("cityselbtn");
         picker =
             qobject_cast<CitySelDialog*>(desk.context().navigator.open_window("citysel", search));
-        QVERIFY(select_text(picker, "provlist", QStringLiteral("北京")));
-        picker->click("addbtn");
-        picker->click("closebtn");
+        picker->click("createbtn");
         QVERIFY(wait_until(
             [&] { return desk.context().navigator.open_window("citysel", search) == nullptr; }));
         QCOMPARE(search->findChild<QLineEdit*>(QStringLiteral("key1_1edit"))->text(), QString());

@@ -21,6 +21,7 @@
 #include "search_test_support.h"
 #include "test_main.h"
 #include "ui/main/main_frame.h"
+#include "ui/main/main_frame_hn.h"
 #include "ui/search/live_alerts.h"
 #include "ui/search/search_customer_dialog.h"
 #include "ui/search/search_dialog.h"
@@ -146,6 +147,35 @@ class StoredSearchesTest : public WindowTestBase {
         QCOMPARE(searches_of("shiji"), before);
         QCOMPARE(history_rows(desk.db).front(), (SearchValues{1, "上海", "钢材", ""}));
         delete frame;
+    }
+
+    void a_refused_stored_search_leaves_the_alternate_layout_on_its_live_stream() {
+        Desk desk(sotp_port(), probe_port());
+        QPointer<MainFrame> main = log_in(desk, "shiji");  // a city-level user of 南京
+        QVERIFY(main != nullptr);
+        // The same account in the alternate layout, following its city afresh.
+        desk.client->reset_current_city();
+        QPointer<MainFrame> frame = new MainFrameHN(desk.context());
+        QVERIFY(wait_until(
+            [&] { return label_text(frame, "txtmsgnotify").contains(QStringLiteral("南京(")); }));
+        const QString city_label = label_text(frame, "txtmsgnotify");
+        const int live = frame->live_count();
+        const int before = searches_of("shiji");
+        frame->run_stored_search({0, "上海", "钢材", ""}, std::nullopt);
+        QCOMPARE(prompter_.shown.back().text, QStringLiteral("市级用户不能搜索本市以外的信息！"));
+        // Nothing sent, the label still names the city, and live notices still arrive.
+        QCOMPARE(admin("/admin/publish", {{"account", ""},
+                                          {"city", "南京"},
+                                          {"type", "1"},
+                                          {"message", "南京到上海 钢材"},
+                                          {"phone", "13800000000"}}),
+                 200);
+        QVERIFY(wait_until([&] { return frame->live_count() == live + 1; }));
+        QCOMPARE(label_text(frame, "txtmsgnotify"), city_label);
+        QCOMPARE(searches_of("shiji"), before);
+        QCOMPARE(history_rows(desk.db).front(), (SearchValues{0, "上海", "钢材", ""}));
+        delete frame;
+        delete main;
     }
 
     void saved_search_manager_moves_deletes_and_caps() {

@@ -240,6 +240,26 @@ class KeywordEditorsTest : public WindowTestBase {
         QVERIFY(history.newest_first().empty());
     }
 
+    void enter_in_the_typing_box_adds_only_the_typed_words() {
+        Desk desk(sotp_port(), probe_port());
+        HighlightKeywordStore(desk.db).replace({});
+        LightKeyWordDialog dialog(desk.context(), nullptr);
+        dialog.show();
+        // A region is selected, so "添  加" would add it.
+        select(dialog.control("provlist"), QStringLiteral("浙江"));
+        auto* edit = qobject_cast<QLineEdit*>(dialog.control("keywordedit"));
+        edit->setFocus();
+        edit->setText(QStringLiteral("冷链，整车"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(entries(dialog.control("keywordlist")), (QStringList{"冷链", "整车"}));
+        QCOMPARE(history_entries(dialog.control("keywordcmb")).front(),
+                 QStringLiteral("冷链,整车"));
+        edit->setText(QStringLiteral("零担"));
+        QTest::keyClick(edit, Qt::Key_Enter);  // the keypad's Enter too
+        QCOMPARE(entries(dialog.control("keywordlist")), (QStringList{"冷链", "整车", "零担"}));
+        QVERIFY(dialog.isVisible());
+    }
+
     void saving_highlights_the_new_words_in_master_at_once() {
         Desk desk(sotp_port(), probe_port());
         HighlightKeywordStore(desk.db).replace({"钢材", "木材"});
