@@ -127,13 +127,14 @@ void MainFrame::quick_search() {
         city = context_.client.last_search_city();
     }
     const SearchValues search{0, city, joined(split_keywords(text.toStdString(), " "), "|"), ""};
+    // Not sent, it is not named anywhere: no header, no history entry.
+    if (!send_search_or_told(this, context_.client, search)) return;
+    last_quick_search_ = now;
     try {
         SearchHistoryStore(context_.db).record_from_form(search);
     } catch (const CppSQLite3Exception&) {
         // The search runs without its history entry.
     }
-    last_quick_search_ = now;
-    context_.client.SearchMsg(search.city, search.key1, search.key2, search.type);
     search_started();
 }
 

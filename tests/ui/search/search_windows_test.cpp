@@ -521,6 +521,12 @@ class SearchWindowsTest : public WindowTestBase {
         QCOMPARE(prompter_.shown.size(), std::size_t(1));
         QCOMPARE(prompter_.shown.back().text, kNotSent);
         QTest::qWait(50);
+        // And the quick search of the header.
+        prompter_.shown.clear();
+        type_into(frame, "stsearchedt", QStringLiteral("钢材"));
+        frame->click("stsearchbtn");
+        QCOMPARE(prompter_.shown.size(), std::size_t(1));
+        QCOMPARE(prompter_.shown.back().text, kNotSent);
         // None of them is in the history or named in the search header.
         QVERIFY(history_rows(desk.db).empty());
         QVERIFY(plain_label(frame, "txtsearchnotify").isEmpty());
