@@ -30,6 +30,9 @@ class CCESocket {
         // closing, an undecipherable payload, a hostile frame length, or a peer that
         // stopped acknowledging what was sent for longer than the user timeout.
         std::function<void(ConnectionId connection)> on_lost;
+        // The owner is closing `connection`: a receive thread still inside on_text (waiting
+        // for room in a full queue) must return without waiting any longer.
+        std::function<void(ConnectionId connection)> on_closing;
     };
 
     struct SendResult {
