@@ -384,9 +384,9 @@ void CMessageListUI::paintEvent(QPaintEvent* event) {
                 // A line not loaded yet: a placeholder, and its page is asked for.
                 slot = make_row().release();
                 slot->attach(this, j);
-                const int line = total_ - j - dropped_ - 1;
+                const long long line = total_ - j - dropped_ - 1;
                 if (line >= kPageLines) {
-                    const int page = line / kPageLines + 1;
+                    const int page = int(line / kPageLines + 1);
                     if (first_page == 0 || page == first_page)
                         first_page = page;
                     else

@@ -177,8 +177,8 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
 
     std::vector<CMessageElementUI*> items_;
     int total_ = 0;
-    int dropped_ =
-        0;  // oldest slots dropped since the last reset: line = total - index - dropped - 1
+    // Oldest slots dropped since the last reset: line = total - index - dropped - 1.
+    long long dropped_ = 0;
     int first_visible_ = 0;
     int scroll_range_ = 0;
     int visible_count_ = 0;
