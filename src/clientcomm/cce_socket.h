@@ -24,7 +24,8 @@ class CCESocket {
     using ConnectionId = std::uint64_t;
 
     struct Callbacks {
-        // A deciphered message text (wire bytes) of `connection`, in arrival order.
+        // A deciphered message text (wire bytes) of `connection`, in arrival order. It may
+        // wait while the owner cannot take more; nothing is read from the socket meanwhile.
         std::function<void(ConnectionId connection, std::string text)> on_text;
         // `connection` ended without the owner closing it: a read error, the peer
         // closing, an undecipherable payload, a hostile frame length, or a peer that
