@@ -89,7 +89,7 @@ before=$(kib VmRSS)
 published_before=$(stat_of published)
 ticks_before=$(cpu_ticks)
 
-answer=$(curl -s -X POST "http://127.0.0.1:$http/admin/flood?city=%E6%9D%AD%E5%B7%9E&count=$count")
+answer=$(curl -s --data-urlencode "city=杭州" --data "count=$count" "http://127.0.0.1:$http/admin/flood")
 grep -q '"flood"' <<<"$answer" || { echo "$0: the server refused the flood: $answer" >&2; exit 1; }
 start=$(date +%s)
 echo "kemo-client under a flood of $count live notices into 杭州 (platform $QT_QPA_PLATFORM)"
