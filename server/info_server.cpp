@@ -22,6 +22,7 @@
 #include "clientcomm/probe_datagram.h"
 #include "clientcomm/sotp_frame.h"
 #include "clientcomm/sotp_vocabulary.h"
+#include "info/city_list.h"
 #include "message_writer.h"
 #include "password_hash.h"
 #include "request_header.h"
@@ -245,6 +246,7 @@ void InfoServer::loop() {
         for (auto& w : work) w();
         close_marked();
         run_timers();
+        continue_flood();
         close_marked();
     }
     // Finish what other threads are waiting for, then refuse further posts.
@@ -1063,6 +1065,38 @@ std::optional<InfoServer::ReceivedPublish> InfoServer::received_publish(
     return out;
 }
 
+bool InfoServer::flood(const std::string& city, std::uint64_t count) {
+    if (CCityList().get_city_id(city) <= 0) return false;
+    run_on_loop([&] {
+        flood_city_ = city;
+        flood_left_ = count;
+        continue_flood();
+    });
+    return true;
+}
+
+void InfoServer::continue_flood() {
+    if (flood_left_ == 0) return;
+    // A follower with this much unsent is behind: its draining (EPOLLOUT) wakes the loop
+    // again, so the flood goes on at the pace the slowest follower reads.
+    constexpr std::size_t kBacklog = 1024 * 1024;
+    const std::int32_t city_id = CCityList().get_city_id(flood_city_);
+    const auto behind = [&] {
+        auto it = followers_.find(city_id);
+        if (it == followers_.end()) return false;
+        for (std::uint64_t id : it->second) {
+            const Connection* c = find_connection(id);
+            if (c && !c->closing && c->out.size() - c->out_offset > kBacklog) return true;
+        }
+        return false;
+    };
+    const std::int64_t t = unix_now();
+    while (flood_left_ > 0 && !behind()) {
+        publish(generator_->next_for(flood_city_, t));
+        --flood_left_;
+    }
+}
+
 InfoServerStats InfoServer::stats() {
     InfoServerStats s;
     run_on_loop([&] {
@@ -1073,6 +1107,7 @@ InfoServerStats InfoServer::stats() {
             std::count_if(connections_.begin(), connections_.end(),
                           [](const auto& entry) { return entry.second->account.has_value(); }));
         s.notices = store_->size();
+        s.flood_left = flood_left_;
     });
     return s;
 }

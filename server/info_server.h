@@ -59,6 +59,7 @@ struct InfoServerStats {
     std::uint64_t delivered = 0;  // live rows (Signs 10 and 12) queued to sessions
     std::uint64_t closed_for_misbehaviour = 0;
     std::uint64_t probes_answered = 0;
+    std::uint64_t flood_left = 0;  // notices of the running flood not yet published
 };
 
 class InfoServer {
@@ -94,6 +95,10 @@ class InfoServer {
                                            const std::string& start_city,
                                            const std::string& message, const std::string& phone);
     InfoServerStats stats();
+    // Publishes `count` generated notices into `city` as fast as its followers take them:
+    // whenever no follower has more than a mebibyte waiting to be sent. False for an
+    // unknown city.
+    bool flood(const std::string& city, std::uint64_t count);
 
     // The parameters of the account's latest SearchMsg as they arrived, and how many it
     // has sent; for tests of what a client sends.
@@ -156,6 +161,7 @@ class InfoServer {
     void handle_frame(Connection& c, std::string_view payload);
     void handle_call(Connection& c, const CPPSotp2& message, const RequestHeader& header);
     void run_timers();
+    void continue_flood();
     void close_marked();
     void mark_closed(Connection& c, bool misbehaved);
 
@@ -216,6 +222,8 @@ class InfoServer {
     std::unordered_map<std::string, ReceivedPublish> received_publishes_;
     InfoServerStats stats_;
     double owed_notices_ = 0;
+    std::string flood_city_;
+    std::uint64_t flood_left_ = 0;
     std::chrono::steady_clock::time_point last_tick_, last_sweep_, last_flush_;
     bool listener_paused_ = false;
     std::chrono::steady_clock::time_point listener_resume_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -586,6 +587,18 @@ void WebBackend::add_routes() {
                }
                return doc;
            }));
+    // Generated notices into one city at the pace its followers read (load measurements):
+    // city, count.
+    s.Post("/admin/flood", admin([this](const httplib::Request& q) {
+               Json::Value doc;
+               const long long count = std::atoll(q.get_param_value("count").c_str());
+               if (count > 0 && info_.flood(q.get_param_value("city"), std::uint64_t(count))) {
+                   doc["flood"] = static_cast<Json::UInt64>(count);
+               } else {
+                   doc["error"] = "unknown city or no count";
+               }
+               return doc;
+           }));
     // The stored crash reports, oldest first: their form fields and the report's text
     // ({"reports": [...]}).
     s.Get("/admin/reports", admin([this](const httplib::Request&) {
@@ -630,6 +643,7 @@ void WebBackend::add_routes() {
                   static_cast<Json::UInt64>(st.closed_for_misbehaviour);
               doc["probes_answered"] = static_cast<Json::UInt64>(st.probes_answered);
               doc["reports"] = static_cast<Json::UInt64>(reports_.load());
+              doc["flood_left"] = static_cast<Json::UInt64>(st.flood_left);
               return doc;
           }));
 }

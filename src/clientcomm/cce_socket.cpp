@@ -123,7 +123,10 @@ void CCESocket::close() {
     if (fd < 0) return;
     state_ = ConnectionState::Closing;  // the ending receive thread must not report a loss
     ::shutdown(fd, SHUT_RDWR);          // wakes a receive thread blocked in recv()
-    if (receiver_.joinable()) receiver_.join();
+    if (receiver_.joinable()) {
+        if (callbacks_.on_closing) callbacks_.on_closing(connection_id_.load());
+        receiver_.join();
+    }
     {
         std::lock_guard send_lock(send_mutex_);
         ::close(fd);

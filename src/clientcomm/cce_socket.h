@@ -24,12 +24,16 @@ class CCESocket {
     using ConnectionId = std::uint64_t;
 
     struct Callbacks {
-        // A deciphered message text (wire bytes) of `connection`, in arrival order.
+        // A deciphered message text (wire bytes) of `connection`, in arrival order. It may
+        // wait while the owner cannot take more; nothing is read from the socket meanwhile.
         std::function<void(ConnectionId connection, std::string text)> on_text;
         // `connection` ended without the owner closing it: a read error, the peer
         // closing, an undecipherable payload, a hostile frame length, or a peer that
         // stopped acknowledging what was sent for longer than the user timeout.
         std::function<void(ConnectionId connection)> on_lost;
+        // The owner is closing `connection`: a receive thread still inside on_text (waiting
+        // for room in a full queue) must return without waiting any longer.
+        std::function<void(ConnectionId connection)> on_closing;
     };
 
     struct SendResult {

@@ -19,17 +19,16 @@ CgcBaseClient::CgcBaseClient(ClientSettings settings, std::shared_ptr<const Tick
       crypter_(settings_.cipher_key),
       selector_(settings_.servers, settings_.fallback_host, settings_.probe_port, *clock_,
                 settings_.probing, settings_.resolver),
+      received_(settings_.receive_queue_capacity),
       socket_(crypter_,
               CCESocket::Callbacks{
                   [this](ConnectionId connection, std::string text) {
                       answer_arrived(connection);
-                      {
-                          std::lock_guard lock(queue_mutex_);
-                          queue_.emplace_back(connection, std::move(text));
-                      }
-                      queue_cv_.notify_one();
+                      // Waits while the dispatcher is behind: the socket is not read meanwhile.
+                      received_.push(connection, std::move(text));
                   },
                   [this](ConnectionId connection) { connection_lost(connection); },
+                  [this](ConnectionId connection) { received_.release(connection); },
               },
               settings_.resolver,
               // Two keep-alive periods: what was sent and never acknowledged by then is lost.
@@ -62,7 +61,7 @@ void CgcBaseClient::shut_down() {
     // Each waiter checks its condition under its mutex: passing through the mutex before
     // notifying makes sure none of them checked before the stop and waits after it.
     wake_under(manager_mutex_, manager_cv_);
-    wake_under(queue_mutex_, queue_cv_);
+    received_.stop();
     wake_under(keep_alive_mutex_, keep_alive_cv_);
     if (manager_.joinable()) manager_.join();
     socket_.close();
@@ -303,17 +302,10 @@ void CgcBaseClient::keep_alive_loop(std::stop_token stop) {
 // ---- received messages -----------------------------------------------------------
 
 void CgcBaseClient::dispatch_loop(std::stop_token stop) {
-    for (;;) {
-        std::pair<ConnectionId, std::string> item;
-        {
-            std::unique_lock lock(queue_mutex_);
-            queue_cv_.wait(lock, [&] { return stop.stop_requested() || !queue_.empty(); });
-            if (stop.stop_requested()) return;
-            item = std::move(queue_.front());
-            queue_.pop_front();
-        }
+    ReceiveQueue::Item item;
+    while (!stop.stop_requested() && received_.pop(item)) {
         try {
-            handle_text(item.first, item.second);
+            handle_text(item.connection, item.text);
         } catch (...) {
             // A handler that throws loses this message; the next one is handled normally.
         }

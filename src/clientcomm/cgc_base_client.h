@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +21,7 @@
 #include "crypter.h"
 #include "i_client.h"
 #include "info/city_list.h"
+#include "receive_queue.h"
 #include "resend_list.h"
 #include "server_selector.h"
 #include "sotp_call_table2.h"
@@ -137,6 +137,8 @@ class CgcBaseClient final : public IClient, private SotpCallTable2 {
     // For tests and diagnostics.
     ConnectionState connection_state() const { return socket_.state(); }
     const ServerSelector& server_selector() const { return selector_; }
+    // Received texts waiting for the dispatcher.
+    std::size_t received_waiting() const { return received_.size(); }
     // Runs one pass of the re-publish timer now (the timer thread runs one a period).
     void run_resend_pass();
 
@@ -195,6 +197,7 @@ class CgcBaseClient final : public IClient, private SotpCallTable2 {
     const CCityList cities_;
     const CCrypter crypter_;
     ServerSelector selector_;
+    ReceiveQueue received_;  // from the receive thread to the dispatcher
     CCESocket socket_;
 
     std::atomic<ManagerState> manager_state_{ManagerState::Initial};
@@ -214,10 +217,6 @@ class CgcBaseClient final : public IClient, private SotpCallTable2 {
     // id, so that an answer from an old connection never opens a session on a new one.
     mutable std::mutex session_mutex_;
     ConnectionId active_connection_ = 0;
-
-    std::mutex queue_mutex_;
-    std::condition_variable queue_cv_;
-    std::deque<std::pair<ConnectionId, std::string>> queue_;
 
     std::recursive_mutex handler_mutex_;  // held while handlers run
     std::vector<CgcClientHandler*> handlers_;

@@ -9,6 +9,7 @@
 
 #include "crypter.h"
 #include "net_address.h"
+#include "receive_queue.h"
 
 namespace kemo {
 
@@ -30,6 +31,9 @@ struct ClientSettings {
     std::chrono::milliseconds connect_timeout{5000};
     // Whether to probe at all (tests that only connect to a fixed server turn it off).
     bool probing = true;
+    // Received texts waiting for the dispatcher; when this many wait, the socket is not
+    // read until the handlers catch up.
+    std::size_t receive_queue_capacity = ReceiveQueue::kCapacity;
     // Looks host names up (server list, fallback host); the system's resolver, bounded
     // in time, when empty.
     HostResolver resolver;

@@ -15,12 +15,12 @@ bool read_string(const Json::Value& root, const char* name, std::string& out) {
     return true;
 }
 
-bool read_alpha(const Json::Value& root, const char* name, int& out) {
+bool read_alpha(const Json::Value& root, const char* name, int& out, int lowest = 0) {
     const Json::Value& v = root[name];
     if (v.isNull()) return true;
     if (!v.isIntegral()) return false;
     const Json::Int64 n = v.isInt64() ? v.asInt64() : Json::Int64(0x7fffffff);
-    out = int(std::clamp<Json::Int64>(n, 0, 255));
+    out = int(std::clamp<Json::Int64>(n, lowest, 255));
     return true;
 }
 
@@ -35,7 +35,7 @@ std::optional<SkinConfig> parse_skin_config(std::string_view text) {
     SkinConfig config;
     if (!read_string(root, "image", config.image) || !read_string(root, "text", config.text) ||
         !read_string(root, "url", config.url) || !read_string(root, "desc", config.desc) ||
-        !read_alpha(root, "mainalpha", config.mainalpha) ||
+        !read_alpha(root, "mainalpha", config.mainalpha, SkinConfig::kMinMainAlpha) ||
         !read_alpha(root, "leftalpha", config.leftalpha) ||
         !read_alpha(root, "rightalpha", config.rightalpha)) {
         return std::nullopt;

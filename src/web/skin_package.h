@@ -18,6 +18,9 @@ struct SkinConfig {
     std::string text;   // caption of the skin's link
     std::string url;    // the link's target
     std::string desc;   // description, shown briefly as a tip
+    // The main window's opacity in 255ths; at least kMinMainAlpha, so that no package
+    // can make the window vanish.
+    static constexpr int kMinMainAlpha = 77;  // 30 %
     int mainalpha = 255;
     int leftalpha = 255;
     int rightalpha = 255;
@@ -33,7 +36,8 @@ struct SkinPackage {
 std::string skin_package_name(int number);
 
 // "skin.config": a JSON object (comments allowed). Strings may be missing (empty); the
-// opacities are clamped to 0-255 (missing: 255); "color" is read as a 32-bit value,
+// panels' opacities are clamped to 0-255 and the window's to kMinMainAlpha-255 (missing:
+// 255; a panel may be clear, the window not); "color" is read as a 32-bit value,
 // negative numbers as their two's complement. Nothing when it is not a JSON object or a
 // member has the wrong type.
 std::optional<SkinConfig> parse_skin_config(std::string_view text);

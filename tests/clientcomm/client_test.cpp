@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -385,6 +386,65 @@ TEST_F(ClientTest, StopEndsTheConnectionWithoutReconnecting) {
     EXPECT_TRUE(server.quiet_for(300ms));
     EXPECT_EQ(server.connections(), 1);
     EXPECT_FALSE(client->GetMyMsg());
+}
+
+// Holds the dispatcher in the first live notice until opened.
+class GateHandler : public CgcClientHandler {
+  public:
+    void on_message(const IResponse& m) override {
+        if (m.get_sign() != 10) return;
+        std::unique_lock lock(mutex_);
+        entered_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [&] { return open_; });
+    }
+    bool wait_entered() {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, 5s, [&] { return entered_; });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        cv_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool entered_ = false;
+    bool open_ = false;
+};
+
+TEST_F(ClientTest, AClientBehindItsHandlersStopsReadingAndStillStops) {
+    ClientSettings s = settings();
+    s.receive_queue_capacity = 4;
+    client.reset();
+    make_client(s);
+    login();
+    GateHandler gate;
+    client->add_handler(&gate);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(server.send("CALL SOTP/2.0 0\nCid: 0\nSign: 10\n" +
+                                pv("Message", "string", "n" + std::to_string(i))));
+    }
+    ASSERT_TRUE(gate.wait_entered());
+    // The dispatcher is held in the first notice: four more fill the queue and the
+    // receive thread stops reading there.
+    for (int i = 0; i < 5000 && client->received_waiting() < 4; ++i)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(client->received_waiting(), 4u);
+
+    client->stop();  // closing does not wait for the dispatcher
+    EXPECT_NE(client->connection_state(), ConnectionState::Connected);
+    gate.open();
+    auto live = [&] {
+        const auto seen = handler.seen();
+        return std::count_if(seen.begin(), seen.end(), [](const Seen& x) { return x.sign == 10; });
+    };
+    ASSERT_TRUE(handler.wait_for([](const Seen& x) { return x.message == "n4"; }));
+    client->remove_handler(&gate);
+    client.reset();  // the notice whose reader was waiting was given up with the connection
+    EXPECT_EQ(live(), 5);
 }
 
 TEST(ClientLifecycle, StopDuringConnectPassesAndManyClientsComeAndGo) {

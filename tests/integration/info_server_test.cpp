@@ -261,6 +261,30 @@ TEST_F(InfoServerTest, LiveNoticesReachEveryFollowerOfTheirCity) {
     EXPECT_EQ(t.wait_sign(10).message, "太原车源");
 }
 
+TEST_F(InfoServerTest, AFloodGoesAtThePaceItsFollowersRead) {
+    RawSession s(server.sotp_port());
+    ASSERT_EQ(s.login("demo"), 0);
+    s.call("CityChange", 3,
+           {{"City", "string", "杭州"}, {"CityID", "int", "571"}, {"Type", "int", "0"}});
+    ASSERT_TRUE(s.next_sign(3));
+    EXPECT_FALSE(server.info().flood("无此城市", 10));
+
+    // About 25 MB of notices, more than the socket buffers and the server's limit of
+    // unsent output per connection hold.
+    constexpr std::uint64_t kCount = 40000;
+    ASSERT_TRUE(server.info().flood("杭州", kCount));
+    // The session has read nothing yet: the flood waits for it.
+    EXPECT_GT(server.info().stats().flood_left, 0u);
+    std::uint64_t received = 0;
+    while (received < kCount) {
+        ASSERT_TRUE(s.next_sign(10)) << received;
+        ++received;
+    }
+    const InfoServerStats done = server.info().stats();
+    EXPECT_EQ(done.flood_left, 0u);
+    EXPECT_EQ(done.closed_for_misbehaviour, 0u);
+}
+
 TEST_F(InfoServerTest, PublishingResults) {
     const Params notice = {{"Type", "int", "1"},
                            {"CityID", "int", "571"},

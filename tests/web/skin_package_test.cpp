@@ -109,6 +109,30 @@ TEST(SkinConfig, Members) {
     }
 }
 
+TEST(SkinConfig, OpacitiesKeepTheWindowVisible) {
+    struct Case {
+        const char* text;
+        int mainalpha, leftalpha, rightalpha;
+    };
+    const Case cases[] = {
+        {R"({"mainalpha":0,"leftalpha":0,"rightalpha":0})", 77, 0, 0},
+        {R"({"mainalpha":-20})", 77, 255, 255},
+        {R"({"mainalpha":76})", 77, 255, 255},
+        {R"({"mainalpha":77})", 77, 255, 255},
+        {R"({"mainalpha":200,"leftalpha":100,"rightalpha":150})", 200, 100, 150},
+        {R"({"mainalpha":255})", 255, 255, 255},
+        {R"({"mainalpha":256,"leftalpha":1000,"rightalpha":99999999999})", 255, 255, 255},
+        {R"({})", 255, 255, 255},
+    };
+    for (const Case& c : cases) {
+        const auto config = parse_skin_config(c.text);
+        ASSERT_TRUE(config) << c.text;
+        EXPECT_EQ(config->mainalpha, c.mainalpha) << c.text;
+        EXPECT_EQ(config->leftalpha, c.leftalpha) << c.text;
+        EXPECT_EQ(config->rightalpha, c.rightalpha) << c.text;
+    }
+}
+
 TEST_F(SkinPackageTest, BrokenAndMissingPackagesAreRefused) {
     EXPECT_FALSE(read_skin_package(folder_, 1)) << "no file";
     EXPECT_FALSE(read_skin_package(folder_, 0)) << "number 0 is the built-in skin";

@@ -1,28 +1,46 @@
 #include "ui/framework/window_placement.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
 
 namespace kemo {
+namespace {
 
-QRect fitted_geometry(QSize wanted, const QRect& available) {
-    const QSize size(std::clamp(wanted.width(), 1, std::max(available.width(), 1)),
-                     std::clamp(wanted.height(), 1, std::max(available.height(), 1)));
-    QRect placed(QPoint(0, 0), size);
-    placed.moveCenter(available.center());
-    return placed;
+// One side: the start and the length on an axis whose area starts at `start` and is
+// `room` long.
+std::pair<int, int> fit_side(int wanted, int minimum, int start, int room) {
+    room = std::max(room, 1);
+    const int length = std::max(std::clamp(wanted, 1, room), minimum);
+    if (length >= room) return {start, length};
+    return {start + (room - length) / 2, length};
+}
+
+}  // namespace
+
+QRect fitted_geometry(QSize wanted, const QRect& available, QSize minimum) {
+    const auto [x, width] =
+        fit_side(wanted.width(), minimum.width(), available.x(), available.width());
+    const auto [y, height] =
+        fit_side(wanted.height(), minimum.height(), available.y(), available.height());
+    return QRect(x, y, width, height);
 }
 
 void place_on_screen(QWidget* window, QSize wanted) {
+    // The style and the layout set the window's minimum size when it is first shown; ask
+    // for it now, or the window is centred at a size it then outgrows to one side.
+    window->ensurePolished();
+    if (QLayout* layout = window->layout()) layout->activate();
+    const QSize minimum = window->minimumSize().expandedTo(window->minimumSizeHint());
     QScreen* screen =
         window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) {
-        window->resize(wanted);
+        window->resize(wanted.expandedTo(minimum));
         return;
     }
-    window->setGeometry(fitted_geometry(wanted, screen->availableGeometry()));
+    window->setGeometry(fitted_geometry(wanted, screen->availableGeometry(), minimum));
 }
 
 }  // namespace kemo

@@ -10,11 +10,14 @@ class QWidget;
 namespace kemo {
 
 // The geometry for a window that would like `wanted` on a screen whose available area is
-// `available`.
-QRect fitted_geometry(QSize wanted, const QRect& available);
+// `available`, and that cannot be smaller than `minimum` (what its layout needs). It is
+// centred at that size; along a side where even the minimum does not fit, it starts at
+// the area's edge, so that the title bar and the left edge stay on the screen.
+QRect fitted_geometry(QSize wanted, const QRect& available, QSize minimum = QSize(0, 0));
 
 // Gives `window` its fitted geometry on the screen it is on (the primary screen before
-// it is shown).
+// it is shown), taking the minimum size its layout will impose as it is shown into
+// account, so that the window is centred in the size it will really have.
 void place_on_screen(QWidget* window, QSize wanted);
 
 }  // namespace kemo

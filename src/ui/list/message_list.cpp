@@ -69,13 +69,14 @@ void CMessageListUI::reset(int total) {
     follow_ = true;
     discard_rows();
     total_ = std::clamp(total, 0, kMaxLines);
+    dropped_ = 0;
     items_.assign(std::size_t(total_), nullptr);
     update();
 }
 
 bool CMessageListUI::place_at_line(RowPtr row, int line_num) {
     if (!row) return false;
-    const long long index = static_cast<long long>(total_) - line_num - 1;
+    const long long index = static_cast<long long>(total_) - line_num - dropped_ - 1;
     if (index < 0 || index >= static_cast<long long>(items_.size())) return false;
     const auto j = static_cast<std::size_t>(index);
     if (CMessageElementUI* old = items_[j]) {
@@ -105,12 +106,47 @@ bool CMessageListUI::append(RowPtr row) {
         set_bar_range(scroll_range_);
         set_bar_value(first_visible_);
     }
+    if (items_.size() > std::size_t(kMaxLiveRows)) drop_oldest(int(items_.size()) - kMaxLiveRows);
     update();
     return true;
 }
 
+void CMessageListUI::drop_oldest(int count) {
+    count = std::min(count, int(items_.size()));
+    if (count <= 0) return;
+    // Released here rather than on the reclaim thread: that thread pauses between rows
+    // and would fall behind a steady stream of appends. One row costs next to nothing.
+    for (int j = 0; j < count; ++j) {
+        if (CMessageElementUI* row = items_[std::size_t(j)]) {
+            row->detach();
+            CMessageElementUI::release(row);
+        }
+    }
+    items_.erase(items_.begin(), items_.begin() + count);
+    for (std::size_t j = 0; j < items_.size(); ++j) {
+        if (CMessageElementUI* row = items_[j]) row->attach(this, int(j));
+    }
+    dropped_ += count;
+    const auto shift = [count](int& index) { index = index >= count ? index - count : -1; };
+    shift(selected_);
+    shift(focused_);
+    shift(hover_index_);
+    std::erase_if(painted_,
+                  [count](const std::pair<int, QRect>& row) { return row.first < count; });
+    for (auto& row : painted_) row.first -= count;
+    // The rows above keep their display positions; only the range below them shrinks.
+    if (scroll_bar_visible()) {
+        const int complete = visible_count_ - (last_partial_ && visible_count_ > 0 ? 1 : 0);
+        scroll_range_ = std::max(int(items_.size()) - complete, 0);
+        first_visible_ = std::min(first_visible_, scroll_range_);
+        set_bar_range(scroll_range_);
+        set_bar_value(first_visible_);
+    }
+}
+
 void CMessageListUI::remove_all() {
     discard_rows();
+    dropped_ = 0;
     hide_scroll_bar();
     first_visible_ = 0;
     scroll_range_ = 0;
@@ -348,9 +384,9 @@ void CMessageListUI::paintEvent(QPaintEvent* event) {
                 // A line not loaded yet: a placeholder, and its page is asked for.
                 slot = make_row().release();
                 slot->attach(this, j);
-                const int line = total_ - j - 1;
+                const long long line = total_ - j - dropped_ - 1;
                 if (line >= kPageLines) {
-                    const int page = line / kPageLines + 1;
+                    const int page = int(line / kPageLines + 1);
                     if (first_page == 0 || page == first_page)
                         first_page = page;
                     else

@@ -35,6 +35,12 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
     // 100,000 lines (3,334 pages) are more than anyone scrolls through, and a corrupt or
     // hostile count must not allocate gigabytes of slots. Lines beyond it are not shown.
     static constexpr int kMaxLines = 100'000;
+    // The most slots a list keeps once live rows are appended: an append beyond it drops the
+    // oldest slots (the bottom rows, or history lines not loaded yet), so that a server
+    // pushing notices for hours, or faster than anyone reads them, cannot grow the
+    // window's memory without end. 5,000 rows are about 7 MiB and far more than anyone
+    // scrolls back through; older notices are still found by searching.
+    static constexpr int kMaxLiveRows = 5'000;
 
     explicit CMessageListUI(QWidget* parent = nullptr);
     ~CMessageListUI() override;
@@ -46,6 +52,7 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
     // Filling and clearing. `total` is bounded to kMaxLines.
     void reset(int total);
     bool place_at_line(RowPtr row, int line_num);
+    // A live row on top; beyond kMaxLiveRows slots the oldest are dropped.
     bool append(RowPtr row);
     void remove_all();
     CMessageElementUI* get_selected_row() const;
@@ -153,6 +160,8 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
 
   private:
     void discard_rows();
+    // Drops the `count` oldest slots (the bottom ones); the rows above move down.
+    void drop_oldest(int count);
     QRect row_area() const;
     void update_scroll_bar();
     void place_scroll_bar();
@@ -168,6 +177,8 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
 
     std::vector<CMessageElementUI*> items_;
     int total_ = 0;
+    // Oldest slots dropped since the last reset: line = total - index - dropped - 1.
+    long long dropped_ = 0;
     int first_visible_ = 0;
     int scroll_range_ = 0;
     int visible_count_ = 0;

@@ -66,7 +66,10 @@ std::string skin_link_markup(const SkinConfig& config) {
 void MainFrame::apply_skin_look(const SkinConfig& config) {
     set_panel_alpha(control(QStringLiteral("leftpanel")), config.leftalpha, config.color, false);
     set_panel_alpha(control(profile_.settings_panel), config.rightalpha, 0, true);
-    if (isWindow()) setWindowOpacity(config.mainalpha / 255.0);
+    if (isWindow()) {
+        const int alpha = std::clamp(config.mainalpha, SkinConfig::kMinMainAlpha, 255);
+        setWindowOpacity(alpha / 255.0);
+    }
     if (QWidget* bg = control(QStringLiteral("bg"))) {
         SkinBackground::attach(bg)->set_colour(config.color);
     }

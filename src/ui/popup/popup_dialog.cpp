@@ -104,11 +104,17 @@ void PopupDialog::show(QWidget* parent, bool auto_close, unsigned delay_seconds)
     // Owned by the main window (it goes with it) but a window of its own.
     setParent(parent, windowFlags());
     set_layer_alpha(kRestingAlpha);
-    if (width_ != 0 && height_ != 0) resize(width_, height_);
-    show_current();
     screen_ = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
-    // Just below the available area, right edges aligned: out of sight until it slides.
     const QRect area = available_area();
+    if (width_ != 0 && height_ != 0) {
+        // The size comes from the web back end: never larger than the screen's available
+        // area, or the title and the close button would end up beyond its edges.
+        width_ = std::clamp(width_, 1, std::max(area.width(), 1));
+        height_ = std::clamp(height_, 1, std::max(area.height(), 1));
+        resize(width_, height_);
+    }
+    show_current();
+    // Just below the available area, right edges aligned: out of sight until it slides.
     move(area.x() + area.width() - width(), area.y() + area.height());
     QWidget::show();
     timers_->start(kSlideTimer, kSlidePeriodMs);

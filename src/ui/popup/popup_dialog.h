@@ -44,7 +44,8 @@ class PopupDialog : public QWidget {
 
     // Appends a notice (mark-up texts).
     void add_item(const QString& title, const QString& body);
-    // The size the window should have; it takes it only when both are non-zero.
+    // The size the window should have; it takes it only when both are non-zero, and at most
+    // the available area of the screen it shows on.
     void set_size(int width, int height);
     // Shows the window at the bottom right of the available area of `parent`'s screen (the
     // primary screen without a parent) and slides it in; with `auto_close` it fades away

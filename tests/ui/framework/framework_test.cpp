@@ -1,10 +1,14 @@
 // The window framework: the application event and its dispatcher, and windows built from
 // the skin's layout files with our own controls found by name.
 
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextDocument>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "test_main.h"
@@ -148,20 +152,54 @@ class FrameworkTest : public QObject {
     void windows_fit_the_available_screen_area_data() {
         QTest::addColumn<QSize>("wanted");
         QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("minimum");
         QTest::addColumn<QRect>("placed");
         // A panel on the left and one at the top: the area does not start at 0,0.
         QTest::newRow("fits, centred")
-            << QSize(800, 800) << QRect(60, 30, 1540, 870) << QRect(430, 65, 800, 800);
-        QTest::newRow("too tall") << QSize(800, 1200) << QRect(0, 0, 1600, 860)
+            << QSize(800, 800) << QRect(60, 30, 1540, 870) << QSize() << QRect(430, 65, 800, 800);
+        QTest::newRow("too tall") << QSize(800, 1200) << QRect(0, 0, 1600, 860) << QSize()
                                   << QRect(400, 0, 800, 860);
         QTest::newRow("too wide and tall")
-            << QSize(2400, 1600) << QRect(0, 24, 1280, 776) << QRect(0, 24, 1280, 776);
+            << QSize(2400, 1600) << QRect(0, 24, 1280, 776) << QSize() << QRect(0, 24, 1280, 776);
+        // The layout needs more than the wanted size: centred at the size it will have.
+        QTest::newRow("minimum wider than wanted")
+            << QSize(800, 800) << QRect(0, 0, 1600, 1000) << QSize(1076, 600)
+            << QRect(262, 100, 1076, 800);
+        QTest::newRow("minimum within the wanted size")
+            << QSize(800, 800) << QRect(0, 0, 1600, 1000) << QSize(500, 500)
+            << QRect(400, 100, 800, 800);
+        // Even the minimum is too wide: from the area's left edge, so that edge shows.
+        QTest::newRow("minimum wider than the area")
+            << QSize(800, 800) << QRect(40, 24, 1024, 744) << QSize(1076, 600)
+            << QRect(40, 24, 1076, 744);
     }
     void windows_fit_the_available_screen_area() {
         QFETCH(QSize, wanted);
         QFETCH(QRect, available);
+        QFETCH(QSize, minimum);
         QFETCH(QRect, placed);
-        QCOMPARE(fitted_geometry(wanted, available), placed);
+        QCOMPARE(fitted_geometry(wanted, available, minimum.isValid() ? minimum : QSize(0, 0)),
+                 placed);
+    }
+
+    void a_window_is_centred_in_the_size_its_layout_gives_it() {
+        // Wanted narrower than its contents need: the layout widens it as it is shown.
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* contents = new QWidget(&window);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        contents->setMinimumSize(area.width() * 3 / 4, 50);
+        layout->addWidget(contents);
+        place_on_screen(&window, QSize(area.width() / 4, area.height() / 2));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect placed = window.geometry();
+        QVERIFY(placed.width() >= area.width() * 3 / 4);
+        const int left = placed.left() - area.left();
+        const int right = area.right() - placed.right();
+        QVERIFY2(std::abs(left - right) <= 1,
+                 qPrintable(QStringLiteral("left %1, right %2").arg(left).arg(right)));
+        QCOMPARE(placed.height(), area.height() / 2);
     }
 
     void button_captions_may_carry_markup() {

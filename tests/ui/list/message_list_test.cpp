@@ -145,6 +145,80 @@ class MessageListTest : public QObject {
         }
     }
 
+    void appending_beyond_the_cap_drops_the_oldest_rows() {
+        const int cap = CMessageListUI::kMaxLiveRows;
+        auto list = make_list(10);
+        list->set_delayed_destroy(false);
+        const long before = CMessageElementUI::live_count();
+        for (int i = 0; i < cap; ++i) list->append(make_notice("n" + std::to_string(i)));
+        QCOMPARE(list->slot_count(), cap);
+        QVERIFY(list->select(1, false));  // "n1"
+        for (int i = cap; i < cap + 3; ++i) {
+            QVERIFY(list->append(make_notice("n" + std::to_string(i))));
+            QCOMPARE(list->slot_count(), cap);
+        }
+        // The three oldest are gone and freed; the rest moved down, newest on top.
+        QCOMPARE(CMessageElementUI::live_count(), before + cap);
+        QCOMPARE(list->row_at(0)->record.Message, std::string("n3"));
+        QCOMPARE(list->row_at(cap - 1)->record.Message, "n" + std::to_string(cap + 2));
+        for (int j : {0, 1, cap / 2, cap - 1}) QCOMPARE(list->row_at(j)->index(), j);
+        // The selected row went with the dropped ones.
+        QCOMPARE(list->selected_index(), -1);
+        QVERIFY(list->get_selected_row() == nullptr);
+        QVERIFY(list->select(0, false));
+        QVERIFY(list->row_at(0)->is_selected());
+        list->append(make_notice("newer"));
+        QCOMPARE(list->selected_index(), -1);  // "n3" dropped in turn
+        QVERIFY(list->select(5, false));
+        list->append(make_notice("newest"));
+        QCOMPARE(list->selected_index(), 4);  // the selection follows its row
+        QVERIFY(list->row_at(4)->is_selected());
+    }
+
+    void history_lines_keep_their_slots_after_drops() {
+        const int cap = CMessageListUI::kMaxLiveRows;
+        auto list = make_list(10);
+        list->reset(cap);
+        paint_once(*list);
+        for (int i = 0; i < 40; ++i) list->append(make_notice("live"));
+        QCOMPARE(list->slot_count(), cap);
+        // Lines cap - 40 and below went with the oldest slots; line 0 lies under the live rows.
+        QVERIFY(list->place_at_line(make_notice("line 0"), 0));
+        QCOMPARE(list->row_at(cap - 41)->record.Message, std::string("line 0"));
+        QVERIFY(!list->place_at_line(make_notice("dropped"), cap - 1));
+        QVERIFY(!list->place_at_line(make_notice("dropped"), cap - 40));
+        QVERIFY(list->place_at_line(make_notice("last kept"), cap - 41));
+        QCOMPARE(list->row_at(0)->record.Message, std::string("last kept"));
+        // The placeholders above "last kept" ask for the page of the lines they stand for
+        // (4951-4958: page 166), not of the lines their slots held before (page 167).
+        QSignalSpy spy(list.get(), &CMessageListUI::notify);
+        list->end();
+        paint_once(*list);
+        const int bottom_line = cap - 41;
+        const std::vector<int> expected{(bottom_line - 1) / CMessageListUI::kPageLines + 1};
+        QCOMPARE(notified(spy, "getpagemsg"), expected);
+    }
+
+    void with_follow_off_the_rows_shown_stay_while_the_oldest_go() {
+        const int cap = CMessageListUI::kMaxLiveRows;
+        auto list = make_list(10);
+        list->reset(cap);
+        paint_once(*list);
+        list->set_follow(false);
+        list->set_scroll_pos(5);
+        paint_once(*list);
+        const int range = list->scroll_range();
+        CMessageElementUI* top = list->row_at(list->slot_count() - 1 - list->first_visible());
+        for (int i = 1; i <= 4; ++i) {
+            list->append(make_notice("冻结"));
+            paint_once(*list);
+            QCOMPARE(list->scroll_range(), range);
+            QCOMPARE(list->first_visible(), 5 + i);
+            QCOMPARE(list->scroll_bar()->maximum(), range);
+            QVERIFY(list->row_at(list->slot_count() - 1 - list->first_visible()) == top);
+        }
+    }
+
     void set_follow_true_scrolls_to_the_top() {
         auto list = make_list(10);
         list->reset(50);

@@ -169,6 +169,36 @@ class PopupTest : public QObject {
         }
     }
 
+    void an_asked_size_beyond_the_screen_keeps_to_its_available_area_data() {
+        QTest::addColumn<QSize>("asked");
+        QTest::newRow("5000 high") << QSize(320, 5000);
+        QTest::newRow("5000 wide") << QSize(5000, 300);
+        QTest::newRow("both") << QSize(9000, 9000);
+        QTest::newRow("just fits") << available().size();
+    }
+    void an_asked_size_beyond_the_screen_keeps_to_its_available_area() {
+        QFETCH(QSize, asked);
+        auto log = std::make_shared<TimerLog>();
+        QPointer<PopupDialog> popup = make_popup(log);
+        popup->add_item("t", "b");
+        popup->add_item("t2", "b2");
+        popup->set_size(asked.width(), asked.height());
+        popup->show(nullptr, false, 0);
+        slide_in(*log);
+        const QRect area = available();
+        QCOMPARE(popup->size(), asked.boundedTo(area.size()));
+        QVERIFY(area.contains(popup->geometry()));
+        // The close button and the paging panel are on the screen, and the body fills the
+        // window between the title and the panel.
+        for (const char* name : {"closebtn", "ctrlpanel"}) {
+            QWidget* control = popup->control(QString::fromLatin1(name));
+            QVERIFY(control != nullptr);
+            const QRect on_screen(control->mapToGlobal(QPoint(0, 0)), control->size());
+            QVERIFY2(area.contains(on_screen), name);
+        }
+        QCOMPARE(label(popup, "txtMessage")->height(), popup->height() - 90);
+    }
+
     void it_slides_up_to_the_bottom_of_the_available_area_data() {
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("steps");
