@@ -1,7 +1,7 @@
 #pragma once
 // Makes the program's own controls visible to screen readers and desktop automation
 // (AT-SPI): installs the accessible-interface factory for CRichLabel, CMessageListUI, the
-// skins' push buttons and the main window. Call once a QApplication exists; later calls
+// skins' push buttons, the tab strip and the main window. Call once a QApplication exists; later calls
 // do nothing.
 
 namespace kemo {
