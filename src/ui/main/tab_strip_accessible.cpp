@@ -27,7 +27,8 @@ QString TabStripAccessible::text(QAccessible::Text t) const {
 
 std::vector<QWidget*> TabStripAccessible::arrows() const {
     std::vector<QWidget*> out;
-    for (QToolButton* arrow : bar()->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+    for (QToolButton* arrow :
+         bar()->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!arrow->isHidden()) out.push_back(arrow);
     }
     return out;
