@@ -5,6 +5,7 @@ blocked-users windows (skin/layouts/*.ui), with the helpers of gen_main_layouts.
 Run this script after changing it and commit what it writes. Standard library only.
 """
 import os
+import re
 
 from gen_main_layouts import (HERE, button, document, label, layout, prop, spacer, spoken,
                               widget)
@@ -12,8 +13,19 @@ from gen_main_layouts import (HERE, button, document, label, layout, prop, space
 RED = (255, 0, 0)
 
 
-def field_label(name, text):
-    return widget("QLabel", name, props=[("text", "string", text)])
+def field_label(name, text, buddy=None):
+    # A caption names the field beside it for screen readers (its buddy), which read the
+    # field's value.
+    props = [("text", "string", text)]
+    if buddy:
+        props.append(("buddy", "cstring", buddy))
+    return widget("QLabel", name, props=props)
+
+
+def first_widget(control):
+    # The name of the first widget of a control or of a layout of controls.
+    found = re.search(r'<widget class="[^"]*" name="([^"]*)"', control)
+    return found.group(1) if found else None
 
 
 def plain_value(name):
@@ -28,7 +40,8 @@ def grid(name, rows):
     # Rows of (label, control) in a two-column grid.
     items = []
     for r, (caption_name, caption, control) in enumerate(rows):
-        items.append(f'<item row="{r}" column="0">{field_label(caption_name, caption)}</item>')
+        items.append(f'<item row="{r}" column="0">'
+                     f'{field_label(caption_name, caption, first_widget(control))}</item>')
         items.append(f'<item row="{r}" column="1">{control}</item>')
     return (f'<layout class="QGridLayout" name="{name}" columnstretch="0,1">{prop("horizontalSpacing", "number", 6)}'
             f'{prop("verticalSpacing", "number", 4)}' + "".join(items) + "</layout>")
@@ -50,8 +63,10 @@ def detail_dialog():
     integrity = widget("CRichButton", "Integrity", props=[
         ("text", "string", "{i star.png 3 0}" * 5), ("toolTip", "string", "点击查看诚信评价规则"),
         spoken("诚信等级"), ("cursor", "cursor", "PointingHandCursor")])
+    # Named by what it shows (the publisher or a networked notice); its caption says what
+    # that is.
     user = widget("CRichButton", "userbtn", props=[
-        ("text", "string", ""), spoken("信息来源"), ("cursor", "cursor", "PointingHandCursor")])
+        ("text", "string", ""), ("cursor", "cursor", "PointingHandCursor")])
     fields = grid("fieldlayout", [
         ("lblfrom", "出发城市：", plain_value("txtFromCity")),
         ("lblto", "发布到：", plain_value("txtToCity")),

@@ -410,18 +410,21 @@ def popup_dialog():
     header = widget("QWidget", "header", layout("QHBoxLayout", "headerlayout", [
         widget("CRichLabel", "headertext", props=[("text", "string", POPUP_HEADER)]),
         spacer("headerspacer"), close], margins=(6, 0, 4, 0)), props=fixed_height(30))
+    # The texts read what they show; their names say what that is.
     title = widget("CRichLabel", "lblTitle", props=[
-        ("text", "string", ""), ("alignment", "set", "Qt::AlignCenter"), *fixed_height(30)])
+        ("text", "string", ""), ("alignment", "set", "Qt::AlignCenter"), spoken("通知标题"),
+        *fixed_height(30)])
     # The body keeps a margin on both sides; its height is the window's to set.
     body = widget("QWidget", "bodypanel", layout("QHBoxLayout", "bodylayout", [
         widget("CRichLabel", "txtMessage", props=[
-            ("text", "string", ""), ("wordBreak", "bool", "true")])], margins=(10, 0, 10, 0)))
+            ("text", "string", ""), ("wordBreak", "bool", "true"), spoken("通知内容")])],
+        margins=(10, 0, 10, 0)))
     pager = [("cursor", "cursor", "PointingHandCursor")]
     panel = widget("QWidget", "ctrlpanel", layout("QHBoxLayout", "ctrllayout", [
         spacer("ctrlspacerleft"),
         widget("CRichButton", "prevbtn", props=[("text", "string", "上一条"), *pager]),
         widget("CRichLabel", "lblCounter", props=[
-            ("text", "string", ""), ("alignment", "set", "Qt::AlignCenter"),
+            ("text", "string", ""), ("alignment", "set", "Qt::AlignCenter"), spoken("第几条"),
             ("minimumSize", "size", (50, 0)), ("maximumSize", "size", (50, 16777215))]),
         widget("CRichButton", "nextbtn", props=[("text", "string", "下一条"), *pager]),
         spacer("ctrlspacerright")]), props=fixed_height(30))

@@ -1,8 +1,8 @@
 #pragma once
 // Makes the program's own controls visible to screen readers and desktop automation
 // (AT-SPI): installs the accessible-interface factory for CRichLabel, CMessageListUI, the
-// skins' push buttons and the main window. Call once a QApplication exists; later calls
-// do nothing.
+// skins' push buttons, the tab strip and the main window. Call once a QApplication exists; later
+// calls do nothing.
 
 namespace kemo {
 

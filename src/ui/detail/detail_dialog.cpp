@@ -1,5 +1,6 @@
 #include "ui/detail/detail_dialog.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -92,6 +93,10 @@ DetailDialog::DetailDialog(WindowContext& context, CMessageElementUI* row, QWidg
             call();
         }
     });
+    // The model list that drops down is read with the box's own caption.
+    if (auto* models = find_control<QComboBox>(root_, QStringLiteral("teltype"))) {
+        models->view()->setAccessibleName(QStringLiteral("电话型号"));
+    }
     declare_controls();
     controls_.connect_buttons(root_, this);
     route_events();

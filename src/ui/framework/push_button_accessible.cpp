@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <QPushButton>
 
+#include "ui/framework/accessible_press.h"
 #include "ui/widgets/plain_text.h"
 
 namespace kemo {
@@ -65,7 +66,12 @@ QStringList PushButtonAccessible::actionNames() const {
 
 void PushButtonAccessible::doAction(const QString& action) {
     if (action == own_action() || action == pressAction()) {
-        if (button()->isEnabled()) button()->click();
+        QPushButton* b = button();
+        if (!b->isEnabled()) return;
+        // Queued: a button that opens a modal window would hold the call until it closed.
+        press_later(b, [b] {
+            if (b->isEnabled()) b->click();
+        });
         return;
     }
     QAccessibleWidget::doAction(action);

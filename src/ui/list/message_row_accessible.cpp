@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "ui/framework/accessible_press.h"
 #include "ui/list/message_list.h"
 #include "ui/widgets/plain_text.h"
 
@@ -90,7 +91,18 @@ QString MessageRowAccessible::localizedActionDescription(const QString& action) 
 
 void MessageRowAccessible::doAction(const QString& action) {
     if (action != pressAction() || !isValid() || !list_->isEnabled()) return;
-    list_->activate_row(row_->index());
+    // Queued (opening a row may open a modal window); the row pressed is the one opened,
+    // and only while it is still in the slot it was in.
+    CMessageListUI* list = list_.data();
+    press_later(list, [list, row = row_] {
+        CMessageElementUI* pressed = row.get();
+        if (pressed == nullptr || !list->isEnabled() ||
+            pressed->owner() != static_cast<IMessageOwnerUI*>(list) ||
+            list->row_at(pressed->index()) != pressed) {
+            return;
+        }
+        list->activate_row(pressed->index());
+    });
 }
 
 QStringList MessageRowAccessible::keyBindingsForAction(const QString&) const { return {}; }

@@ -33,7 +33,8 @@ void CRichLabel::set_text(std::string_view markup) {
     plain_text_ = markup_to_plain_text(document_);
     hovered_ = -1;
     relayout();
-    if (QAccessible::isActive() && accessibleName().isEmpty()) {
+    // A static text is named by what it shows, whatever name its layout gave it.
+    if (QAccessible::isActive() && (accessibleName().isEmpty() || kind_ == Kind::Label)) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
     }

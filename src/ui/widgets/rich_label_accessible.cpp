@@ -1,5 +1,6 @@
 #include "ui/widgets/rich_label_accessible.h"
 
+#include "ui/framework/accessible_press.h"
 #include "ui/widgets/rich_label.h"
 
 namespace kemo {
@@ -31,12 +32,30 @@ QAccessible::State RichLabelAccessible::state() const {
     return state;
 }
 
+bool RichLabelAccessible::shows_data() const {
+    return label()->kind() == CRichLabel::Kind::Label && !label()->plain_text().trimmed().isEmpty();
+}
+
+// A static text reads what it shows (a notice, a telephone number, a count); the name the
+// layout gave it says what that is and becomes its description. A button or check box is
+// named by what it does, so a name from the layout wins there.
 QString RichLabelAccessible::text(QAccessible::Text t) const {
-    if (t == QAccessible::Name) {
-        const QString name = label()->accessibleName();
-        return name.isEmpty() ? label()->plain_text() : name;
+    switch (t) {
+        case QAccessible::Name: {
+            if (shows_data()) return label()->plain_text();
+            const QString name = label()->accessibleName();
+            return name.isEmpty() ? label()->plain_text() : name;
+        }
+        case QAccessible::Description: {
+            if (const QString own = label()->accessibleDescription(); !own.isEmpty()) return own;
+            if (shows_data() && !label()->accessibleName().isEmpty()) {
+                return label()->accessibleName();
+            }
+            return QAccessibleWidget::text(t);
+        }
+        default:
+            return QAccessibleWidget::text(t);
     }
-    return QAccessibleWidget::text(t);
 }
 
 QString RichLabelAccessible::own_action() const {
@@ -60,7 +79,8 @@ QStringList RichLabelAccessible::actionNames() const {
 
 void RichLabelAccessible::doAction(const QString& action) {
     if (!own_action().isEmpty() && action == own_action()) {
-        label()->activate();
+        CRichLabel* l = label();
+        press_later(l, [l] { l->activate(); });  // activate() checks the enabled state
         return;
     }
     QAccessibleWidget::doAction(action);

@@ -1,6 +1,7 @@
 #pragma once
 // How screen readers and desktop automation see a CRichLabel: a static text, a button or
-// a check box (the label's kind) named by its plain text.
+// a check box (the label's kind) named by its plain text. A static text that shows
+// something reads it; the name its layout gave it is then its description.
 
 #include <QAccessibleWidget>
 
@@ -22,6 +23,8 @@ class RichLabelAccessible : public QAccessibleWidget {
 
   private:
     CRichLabel* label() const;
+    // A static text with something to read.
+    bool shows_data() const;
     QString own_action() const;  // press or toggle; empty for a static text
 };
 

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <climits>
@@ -21,13 +23,17 @@
 #include "fake_sotp_server.h"
 #include "info/city_list.h"
 #include "test_main.h"
+#include "ui/detail/detail_dialog.h"
 #include "ui/framework/app_event.h"
 #include "ui/framework/program_icon.h"
 #include "ui/list/message_element.h"
 #include "ui/list/message_list.h"
 #include "ui/login/login_dialog.h"
+#include "ui/main/app_tabs.h"
 #include "ui/main/count_scaling.h"
 #include "ui/main/main_frame.h"
+#include "ui/main/tab_accessible.h"
+#include "ui/navigator.h"
 #include "ui/widgets/plain_text.h"
 #include "ui/widgets/rich_button.h"
 #include "ui/widgets/rich_label.h"
@@ -348,7 +354,8 @@ class LoginWindowTest : public WindowTestBase {
         QVERIFY(node_of(tree, "pwdedit")->state().passwordEdit);
         QVERIFY(node_of(tree, "ipedit")->state().invisible);  // its panel is closed
 
-        // The check boxes tell their state and are operated like a click.
+        // The check boxes tell their state and are operated like a click (once the call
+        // has returned, as every action is).
         QAccessibleInterface* save = node_of(tree, "savepwdchk");
         QAccessibleInterface* automatic = node_of(tree, "autologinchk");
         QVERIFY(node_of(tree, "agreementchk")->state().checked);
@@ -356,16 +363,21 @@ class LoginWindowTest : public WindowTestBase {
         QAccessibleActionInterface* toggle = automatic->actionInterface();
         QVERIFY(toggle != nullptr);
         toggle->doAction(toggle->toggleAction());
-        QVERIFY(dialog.is_checked("autologinchk") && dialog.is_checked("savepwdchk"));
+        QVERIFY(wait_until([&] { return dialog.is_checked("autologinchk"); }));
+        QVERIFY(dialog.is_checked("savepwdchk"));
         QVERIFY(automatic->state().checked && save->state().checked);
         QAccessibleActionInterface* open_ip = node_of(tree, "showipbtn")->actionInterface();
         open_ip->doAction(open_ip->pressAction());
-        QVERIFY(!node_of(tree, "ipedit")->state().invisible);
+        QVERIFY(wait_until([&] { return !node_of(tree, "ipedit")->state().invisible; }));
 
         // The login button reads its busy text while the login runs.
         type_in(dialog, "demo", "demo123");
         QAccessibleInterface* login = node_of(tree, "loginbtn");
         login->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(wait_until([&] {
+            return login->text(QAccessible::Name) == QStringLiteral("正在登录中") ||
+                   dialog.opened_main_window() != nullptr;
+        }));
         QCOMPARE(login->text(QAccessible::Name), QStringLiteral("正在登录中"));
         QVERIFY(login->state().disabled);
         QVERIFY(wait_until([&] { return dialog.opened_main_window() != nullptr; }));
@@ -435,7 +447,7 @@ class LoginWindowTest : public WindowTestBase {
         QSignalSpy spy(master, &CMessageListUI::notify);
         QVERIFY(!top->state().selected);
         top->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QVERIFY(top->state().selected);
+        QVERIFY(wait_until([&] { return top->state().selected; }));
         QCOMPARE(master->get_selected_row(), top_row);
         QVERIFY(wait_until([&] {
             for (const QList<QVariant>& args : spy) {
@@ -452,6 +464,79 @@ class LoginWindowTest : public WindowTestBase {
             }
         }
         QCOMPARE(sent, (QStringList{"itemselect", "itemactivate", "itemdblclick"}));
+
+        // The detail view it opened reads the notice and the telephone where it shows them;
+        // what they are is their description, and the captions label the fields.
+        QPointer<DetailDialog> detail =
+            qobject_cast<DetailDialog*>(desk.context().navigator.open_window("detail", frame));
+        QVERIFY(detail != nullptr);
+        window = QAccessible::queryAccessibleInterface(detail);
+        QCOMPARE(window->role(), QAccessible::Dialog);
+        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("详细信息"));
+        tree = accessible_tree(window);
+        QVERIFY2(unnamed_controls(tree).isEmpty(), qPrintable(unnamed_controls(tree).join("; ")));
+        QAccessibleInterface* notice = node_of(tree, "detail_msg");
+        QVERIFY(notice != nullptr);
+        QCOMPARE(notice->role(), QAccessible::StaticText);
+        QVERIFY2(notice->text(QAccessible::Name).contains(QString::fromStdString(text)),
+                 qPrintable(notice->text(QAccessible::Name)));
+        QCOMPARE(notice->text(QAccessible::Description), QStringLiteral("信息内容"));
+        QAccessibleInterface* phone = node_of(tree, "detail_tel");
+        QVERIFY(wait_until([&] {
+            return phone->text(QAccessible::Name).contains(QStringLiteral("13800000002"));
+        }));
+        QCOMPARE(phone->text(QAccessible::Description), QStringLiteral("电话"));
+        auto labelled_by = [&](const char* field) {
+            QStringList captions;
+            for (const auto& [caption, relation] :
+                 node_of(tree, field)->relations(QAccessible::Label)) {
+                captions << caption->text(QAccessible::Name);
+            }
+            return captions;
+        };
+        const std::pair<const char*, const char*> fields[] = {
+            {"txtFromCity", "出发城市："}, {"txtToCity", "发布到："}, {"txtstate", "信息状态："},
+            {"txtSendTime", "发布时间："}, {"userbtn", "信息来源："}, {"Integrity", "诚信等级："}};
+        for (const auto& [field, caption] : fields) {
+            QVERIFY2(node_of(tree, field) != nullptr, field);
+            QCOMPARE(labelled_by(field), QStringList{QString::fromUtf8(caption)});
+        }
+        QCOMPARE(node_of(tree, "txtFromCity")->text(QAccessible::Name), QStringLiteral("杭州"));
+        QCOMPARE(node_of(tree, "userbtn")->text(QAccessible::Name),
+                 QStringLiteral("用户发布,点击查看详细资料"));
+        // Closing it with its button: the call returns first, then the window goes.
+        QAccessibleActionInterface* close = node_of(tree, "closebtn")->actionInterface();
+        close->doAction(close->pressAction());
+        QVERIFY(detail->isVisible());
+        QVERIFY(wait_until([&] { return detail.isNull() || !detail->isVisible(); }));
+
+        // The tab strip: the information page's tab and every application's, read by their
+        // titles; an application's tab closes by its action.
+        AppTabs* tabs = frame->app_tabs();
+        QVERIFY(tabs != nullptr);
+        const QString base = QStringLiteral("http://127.0.0.1:%1/apps/").arg(http_port());
+        frame->open_app_tab(QStringLiteral("专线查询"), base + "line.aspx", false, false);
+        frame->open_app_tab(QStringLiteral("物流地图"), base + "map.aspx", true, false);
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(tabs->strip().tabBar());
+        QCOMPARE(row->role(), QAccessible::PageTabList);
+        QCOMPARE(row->text(QAccessible::Name), QStringLiteral("页面"));
+        QStringList titles;
+        for (int i = 0; i < row->childCount(); ++i) {
+            if (row->child(i)->role() == QAccessible::PageTab)
+                titles << row->child(i)->text(QAccessible::Name);
+        }
+        QCOMPARE(titles, (QStringList{"信息", "专线查询", "物流地图"}));
+        tree = accessible_tree(QAccessible::queryAccessibleInterface(frame));
+        QVERIFY2(unnamed_controls(tree).isEmpty(), qPrintable(unnamed_controls(tree).join("; ")));
+        const QString close_tab = TabAccessible::closeAction();
+        QVERIFY(!row->child(1)->actionInterface()->actionNames().contains(close_tab));
+        QAccessibleActionInterface* map = row->child(2)->actionInterface();
+        QVERIFY(map->actionNames().contains(close_tab));
+        map->doAction(close_tab);
+        QCOMPARE(tabs->count(), 3);
+        QVERIFY(wait_until([&] { return tabs->count() == 2; }));
+        QCOMPARE(tabs->find_tab(QStringLiteral("物流地图")), -1);
+        QCOMPARE(row->child(1)->text(QAccessible::Name), QStringLiteral("专线查询"));
         delete frame;
     }
 };

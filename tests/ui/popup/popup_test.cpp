@@ -482,6 +482,14 @@ class PopupTest : public QObject {
             QVERIFY2(node != nullptr, name);
             QCOMPARE(node->text(QAccessible::Name), text);
         }
+        // The texts read what they show; their layout names say what that is.
+        const std::map<const char*, QString> described{
+            {"lblTitle", "通知标题"}, {"txtMessage", "通知内容"}, {"lblCounter", "第几条"}};
+        for (const auto& [name, what] : described) {
+            QCOMPARE(QAccessible::queryAccessibleInterface(popup->control(name))
+                         ->text(QAccessible::Description),
+                     what);
+        }
     }
 
     void the_login_popup_takes_every_notice_and_the_largest_wishes() {
