@@ -63,6 +63,8 @@ class MainFrame : public QWidget {
     CMessageListUI* search() const { return search_; }
     QTreeWidget* tree() const;
     int live_count() const { return live_count_; }
+    // What the session has handed over and the window has not taken yet.
+    const WindowMailbox& mailbox() const { return messages_.mailbox(); }
     int search_count() const { return search_count_; }
     CountScaling count_scaling() const { return scaling_; }
     // The service's last notice (title, content), kept for the popup.
@@ -204,6 +206,7 @@ class MainFrame : public QWidget {
     void open_configured_page(const std::string& address);
     // main_frame_events.cpp
     void route_events();
+    void take_messages();
     // Publishing (main_frame_send.cpp): the buttons, menu items and codes that open the
     // publishing windows.
     void declare_send_controls();

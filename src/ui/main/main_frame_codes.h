@@ -28,5 +28,6 @@ inline constexpr int kPublishWindow = 1015;        // open the publishing window
 inline constexpr int kPublishWindowBox1 = 1016;    // the same, on its compose box 1
 inline constexpr int kHistoryManager = 1017;       // open the search-history manager
 inline constexpr int kDownloadProgress = 1018;     // web-engine download progress
+inline constexpr int kMailbox = 1019;              // the server's messages wait in the mailbox
 
 }  // namespace kemo::main_code

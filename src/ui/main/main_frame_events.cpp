@@ -45,9 +45,25 @@ RowPtr take_row(AppEvent& event) { return event.take_payload<CMessageElementUI, 
 
 }  // namespace
 
+void MainFrame::take_messages() {
+    // A bounded number at a time, so that input and painting go on during a flood; what
+    // is left is taken after them. One at a time, in order, even when a handler runs a
+    // nested event loop (a message box) that takes the next ones.
+    constexpr int kAtATime = 200;
+    QPointer<MainFrame> self(this);
+    for (int i = 0; i < kAtATime; ++i) {
+        std::unique_ptr<AppEvent> event = messages_.take();
+        if (event == nullptr) return;
+        QCoreApplication::sendEvent(this, event.get());
+        if (self == nullptr) return;
+    }
+    post_app_event(this, main_code::kMailbox);
+}
+
 void MainFrame::route_events() {
     using namespace main_code;
     dispatcher_ = new AppEventDispatcher(this);
+    dispatcher_->on(kMailbox, [this](AppEvent&) { take_messages(); });
     dispatcher_->on(kApplyDisplaySettings, [this](AppEvent&) { apply_display_settings(); });
     dispatcher_->on(kHighlightKeywords, [this](AppEvent&) { read_highlight_keywords(); });
     // Live rows go to "Master", except in the alternate layout's search mode, where

@@ -17,6 +17,14 @@ MainFrameMessages::MainFrameMessages(IClient& client, QObject& window, bool alte
 
 MainFrameMessages::~MainFrameMessages() { detach(); }
 
+void MainFrameMessages::deliver(std::unique_ptr<AppEvent> event, bool row) {
+    if (mailbox_.put(std::move(event), row)) post_app_event(&window_, main_code::kMailbox);
+}
+
+void MainFrameMessages::deliver(int code, std::intptr_t value) {
+    deliver(std::make_unique<AppEvent>(code, value));
+}
+
 void MainFrameMessages::attach() {
     if (!attached_.exchange(true)) client_.add_handler(this);
 }
@@ -60,7 +68,7 @@ void MainFrameMessages::login_answer(const IResponse& message) {
         client_.reset_current_city();
         client_.CityChange(client_.get_default_city(), 0);
     }
-    post_app_event(&window_, main_code::kReloginResult, code);
+    deliver(main_code::kReloginResult, code);
 }
 
 void MainFrameMessages::on_message(const IResponse& message) {
@@ -69,7 +77,7 @@ void MainFrameMessages::on_message(const IResponse& message) {
         RowPtr row = make_row();
         row->record.fill_from_response(message);
         if (live) keep_time_of_day(row->record);
-        post_app_event(&window_, code, std::move(row));
+        deliver(std::make_unique<AppEvent>(code, std::move(row)), true);
     };
     auto count = [&] { return std::max(0, message.get_int("MsgCount")); };
     switch (message.get_sign()) {
@@ -89,24 +97,25 @@ void MainFrameMessages::on_message(const IResponse& message) {
             if (!client_.is_my_messages_query()) post_row(main_code::kAppendSearch, true);
             break;
         case sign::kCityChange:
-            post_app_event(&window_, main_code::kLiveCount, count());
+            deliver(main_code::kLiveCount, count());
             break;
         case sign::kSearch:
         case sign::kMyMessages:
-            post_app_event(&window_, main_code::kSearchCount, count());
+            deliver(main_code::kSearchCount, count());
             break;
         case sign::kLoggedInElsewhere:
-            post_app_event(&window_, main_code::kLoggedInElsewhere);
+            deliver(main_code::kLoggedInElsewhere);
             break;
         case sign::kServerLogout:
-            post_app_event(&window_, main_code::kServerLogout,
-                           std::make_unique<std::string>(message.get_string("Reason")));
+            deliver(std::make_unique<AppEvent>(
+                main_code::kServerLogout,
+                std::make_unique<std::string>(message.get_string("Reason"))));
             break;
         case sign::kServiceNotice: {
             std::lock_guard lock(mutex_);
             notice_title_ = message.get_string("Title");
             notice_content_ = message.get_string("Content");
-            post_app_event(&window_, main_code::kServiceNotice);
+            deliver(main_code::kServiceNotice);
             break;
         }
         default:

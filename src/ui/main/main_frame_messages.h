@@ -1,9 +1,9 @@
 #pragma once
 // The main window's part of the response dispatch: runs on the session's dispatch thread,
-// reads what a server message carries and posts it to the window as an application event
-// (code and value, a row travelling as the event's payload). It also does the few things
-// that must happen on the dispatch thread itself: stopping the session after a refused
-// automatic login, and asking again for the city and the search after a successful one.
+// reads what a server message carries and hands it to the window as an application event
+// (code and value, a row travelling as the event's payload) through a bounded mailbox. It also does
+// the few things that must happen on the dispatch thread itself: stopping the session after a
+// refused automatic login, and asking again for the city and the search after a successful one.
 
 #include <QObject>
 #include <QPointer>
@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "clientcomm/cgc_client_handler.h"
+#include "ui/main/window_mailbox.h"
 
 namespace kemo {
 
@@ -40,14 +41,23 @@ class MainFrameMessages : public CgcClientHandler {
 
     void on_message(const IResponse& message) override;
 
+    // The window takes what waits for it, oldest first, when woken by `main_code::kMailbox`.
+    // At most kMaxWaitingRows rows wait: beyond, the oldest waiting row is dropped.
+    static constexpr std::size_t kMaxWaitingRows = 2'000;
+    std::unique_ptr<AppEvent> take() { return mailbox_.take(); }
+    const WindowMailbox& mailbox() const { return mailbox_; }
+
   private:
     void login_answer(const IResponse& message);
+    void deliver(std::unique_ptr<AppEvent> event, bool row = false);
+    void deliver(int code, std::intptr_t value = 0);
 
     IClient& client_;
     QObject& window_;
     const bool alternate_;
     std::atomic<bool> attached_{false};
     std::atomic<bool> search_panel_visible_{false};
+    WindowMailbox mailbox_{kMaxWaitingRows};
     mutable std::mutex mutex_;  // guards the texts below
     std::string server_message_;
     std::string notice_title_, notice_content_;

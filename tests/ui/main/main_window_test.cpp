@@ -16,8 +16,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
+#include <chrono>
 #include <climits>
 #include <set>
+#include <thread>
 
 #include "clientcomm/response.h"
 #include "db/cppsqlite3_query.h"
@@ -166,6 +168,41 @@ class MainWindowTest : public WindowTestBase {
         // Escape does not close the main window.
         QTest::keyClick(frame, Qt::Key_Escape);
         QVERIFY(frame->isVisible());
+        delete frame;
+    }
+
+    void a_flood_waits_in_a_bounded_mailbox() {
+        Desk desk(sotp_port(), probe_port());
+        QPointer<MainFrame> frame = log_in(desk, "demo");
+        QVERIFY(frame != nullptr);
+        QVERIFY(wait_until([&] { return frame->master()->total() > 0; }));
+        constexpr std::size_t kFlood = 5000;
+        QCOMPARE(admin("/admin/flood", {{"city", "杭州"}, {"count", std::to_string(kFlood)}}), 200);
+        // The window takes nothing meanwhile (no event is processed here): the session still
+        // reads the whole flood, and what waits for the window stays within its bound, the
+        // oldest rows dropped.
+        const WindowMailbox& mailbox = frame->mailbox();
+        for (int i = 0; i < 3000 && mailbox.waiting_rows() + mailbox.dropped_rows() < kFlood; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        QCOMPARE(mailbox.waiting_rows(), MainFrameMessages::kMaxWaitingRows);
+        QCOMPARE(mailbox.dropped_rows(), kFlood - MainFrameMessages::kMaxWaitingRows);
+        // Once the window takes its mail, the newest notice is on top.
+        const std::string text = "洪水之后 杭州到宁波 整车";
+        QCOMPARE(admin("/admin/publish", {{"account", "demo2"},
+                                          {"type", "1"},
+                                          {"city", "杭州"},
+                                          {"from", "杭州"},
+                                          {"message", text},
+                                          {"phone", "13800000001"}}),
+                 200);
+        CMessageListUI* master = frame->master();
+        QVERIFY(wait_until(
+            [&] {
+                CMessageElementUI* top = master->row_at(master->slot_count() - 1);
+                return top != nullptr && top->record.Message == text;
+            },
+            30000));
+        QVERIFY(master->slot_count() <= CMessageListUI::kMaxLiveRows);
         delete frame;
     }
 
