@@ -111,6 +111,13 @@ void MainFrame::declare_menu_items() {
     menu_items_.on(QStringLiteral("menu_title_about"),
                    [this] { context_.navigator.open_about(this); });
     menu_items_.on(QStringLiteral("menu_title_update"), [this] {
+        if (context_.packaged_update) {
+            if (const auto version = context_.packaged_update->newer_version()) {
+                prompter().show_message(this, QStringLiteral("提示"),
+                                        QString::fromStdString(packaged_update_message(*version)));
+                return;
+            }
+        }
         if (!context_.update->launched()) {
             prompter().show_message(this, QStringLiteral("提示"),
                                     QStringLiteral("您当前使用的软件已经是最新版本。"));
