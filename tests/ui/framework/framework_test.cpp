@@ -161,6 +161,23 @@ class FrameworkTest : public QObject {
         QCOMPARE(fitted_geometry(wanted, available), placed);
     }
 
+    // Qt's Wayland plug-ins are "wayland" and "wayland-<shell integration>"; there, windows
+    // that place themselves leave it to the compositor.
+    void the_compositor_places_windows_on_wayland_only_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("compositor_places");
+        QTest::newRow("wayland") << QStringLiteral("wayland") << true;
+        QTest::newRow("wayland-egl") << QStringLiteral("wayland-egl") << true;
+        QTest::newRow("xcb") << QStringLiteral("xcb") << false;
+        QTest::newRow("offscreen") << QStringLiteral("offscreen") << false;
+        QTest::newRow("minimal") << QStringLiteral("minimal") << false;
+    }
+    void the_compositor_places_windows_on_wayland_only() {
+        QFETCH(QString, platform);
+        QFETCH(bool, compositor_places);
+        QCOMPARE(compositor_places_windows(platform), compositor_places);
+    }
+
     void button_captions_may_carry_markup() {
         CRichButton plain;
         plain.setText(QStringLiteral("发布"));
