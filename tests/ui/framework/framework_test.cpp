@@ -14,6 +14,7 @@
 #include "ui/list/message_list.h"
 #include "ui/widgets/rich_button.h"
 #include "ui/widgets/rich_label.h"
+#include "ui/widgets/rich_text.h"
 
 using namespace kemo;
 
@@ -159,6 +160,27 @@ class FrameworkTest : public QObject {
         QFETCH(QRect, available);
         QFETCH(QRect, placed);
         QCOMPARE(fitted_geometry(wanted, available), placed);
+    }
+
+    // Above 100% the small pictures come drawn at twice the size, same logical size; the
+    // stretched backgrounds are drawn once.
+    void pictures_for_screens_above_100_percent_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("star") << QStringLiteral("star.png") << 2.0;
+        QTest::newRow("checkbox") << QStringLiteral("imagelist.checkbox.png") << 2.0;
+        QTest::newRow("button") << QStringLiteral("button.png") << 2.0;
+        QTest::newRow("background") << QStringLiteral("bg0.png") << 1.0;
+    }
+    void pictures_for_screens_above_100_percent() {
+        QFETCH(QString, file);
+        QFETCH(qreal, ratio);
+        const QPixmap plain = resource_picture(file, 1.0);
+        const QPixmap sharp = resource_picture(file, 1.5);
+        QVERIFY(!plain.isNull());
+        QCOMPARE(plain.devicePixelRatio(), 1.0);
+        QCOMPARE(sharp.devicePixelRatio(), ratio);
+        QCOMPARE(sharp.deviceIndependentSize().toSize(), plain.size());
     }
 
     // Qt's Wayland plug-ins are "wayland" and "wayland-<shell integration>"; there, windows
