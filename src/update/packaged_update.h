@@ -22,12 +22,8 @@ class PackagedUpdate {
     // One check; true when a newer, validly signed build exists. Any thread.
     bool check(const HttpGetter& getter, std::string_view base, const QueryIdentity& who,
                const UpdatePublicKey& key, std::stop_token stop = {});
-    // The version name of the newer build found by the last check that found one. Inline,
-    // as the windows read it without linking the update library.
-    std::optional<std::string> newer_version() const {
-        std::lock_guard lock(mutex_);
-        return newer_;
-    }
+    // The version name of the newer build found by the last check that found one.
+    std::optional<std::string> newer_version() const;
 
   private:
     mutable std::mutex mutex_;
@@ -35,9 +31,6 @@ class PackagedUpdate {
 };
 
 // What "检查更新" says when a newer version exists for a package-managed program.
-inline std::string packaged_update_message(std::string_view version) {
-    return "发现新版本 " + std::string(version) +
-           "。本程序由系统的软件包管理器安装，请通过它升级（例如 apt upgrade kemo-client）。";
-}
+std::string packaged_update_message(std::string_view version);
 
 }  // namespace kemo
