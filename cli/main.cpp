@@ -51,7 +51,12 @@ int main(int argc, char** argv) {
     using namespace kemo;
     using namespace kemo::cli;
 
-    ParseResult parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
+    ParseResult parsed = parse_options(args);
     if (!parsed.options) {
         std::cerr << "kemo-cli: " << parsed.error << "\n" << kUsage;
         return kUsageError;

@@ -7,6 +7,7 @@
 #include "info_server.h"
 #include "notice_generator.h"
 #include "notice_store.h"
+#include "platform/user_folders.h"
 #include "server_accounts.h"
 #include "web_backend.h"
 
@@ -16,7 +17,15 @@
 
 namespace kemo {
 
-std::string DevServer::default_accounts_file() { return KEMO_DEFAULT_ACCOUNTS; }
+std::string DevServer::default_accounts_file() {
+    // An installed server reads the sample accounts it ships (../share/kemo-devserver
+    // beside its folder); the build tree reads the source's.
+    const std::filesystem::path installed =
+        program_folder().parent_path() / "share" / "kemo-devserver" / "accounts.json";
+    std::error_code error;
+    if (std::filesystem::is_regular_file(installed, error)) return installed.string();
+    return KEMO_DEFAULT_ACCOUNTS;
+}
 
 DevServer::DevServer(const ServerOptions& options) {
     ServerAccounts accounts = ServerAccounts::load_file(

@@ -17,6 +17,16 @@ namespace {
 
 using Draw = std::function<void(QPainter&, QRectF)>;
 
+// The device pixel ratio the pictures are drawn for: 1, then 2 for the "@2x" files that
+// screens at 150% and 200% use. Sizes and shapes below are in logical pixels.
+int g_ratio = 1;
+
+QImage canvas(int w, int h, QImage::Format format = QImage::Format_ARGB32) {
+    QImage image(w * g_ratio, h * g_ratio, format);
+    image.setDevicePixelRatio(g_ratio);
+    return image;
+}
+
 QPolygonF star_polygon(QRectF r) {
     QPolygonF poly;
     const QPointF c = r.center();
@@ -32,7 +42,7 @@ QPolygonF star_polygon(QRectF r) {
 
 // A horizontal strip of `parts` equal squares of `size` pixels, each drawn by `draw(i, ...)`.
 QImage strip(int parts, int size, const std::function<void(int, QPainter&, QRectF)>& draw) {
-    QImage image(parts * size, size, QImage::Format_ARGB32);
+    QImage image = canvas(parts * size, size);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -41,7 +51,7 @@ QImage strip(int parts, int size, const std::function<void(int, QPainter&, QRect
 }
 
 QImage single(int w, int h, const Draw& draw) {
-    QImage image(w, h, QImage::Format_ARGB32);
+    QImage image = canvas(w, h);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -120,7 +130,7 @@ QImage stars() {
 // shows part 0.
 QImage checkbox() {
     constexpr int kWidth = 21, kHeight = 16, kParts = 6;
-    QImage image(kParts * kWidth, kHeight, QImage::Format_ARGB32);
+    QImage image = canvas(kParts * kWidth, kHeight);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -299,6 +309,12 @@ int main(int argc, char** argv) {
     const QDir out(QString::fromLocal8Bit(argv[1]));
     if (!out.mkpath(".")) return 1;
 
+    auto save = [&out](const QString& name, const QImage& image) {
+        const QString path = out.filePath(name);
+        if (image.save(path)) return true;
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    };
     const std::pair<const char*, QImage> pictures[] = {
         {"service_logo.png", service_logo()},
         {"star.png", stars()},
@@ -314,12 +330,26 @@ int main(int argc, char** argv) {
         {"button.png", button()},
     };
     for (const auto& [name, image] : pictures) {
-        const QString path = out.filePath(QString::fromLatin1(name));
-        if (!image.save(path)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 1;
-        }
+        if (!save(QString::fromLatin1(name), image)) return 1;
     }
+    // The small pictures again at twice the size ("name@2x.png"), drawn from the same
+    // shapes; the stretched backgrounds need none.
+    g_ratio = 2;
+    const std::pair<const char*, QImage> sharp[] = {
+        {"service_logo", service_logo()},
+        {"star", stars()},
+        {"imagelist.checkbox", checkbox()},
+        {"checkbox_box", checkbox().copy(3 * 21 * 2, 0, 21 * 2, 16 * 2)},
+        {"allmsg_ico", allmsg_ico()},
+        {"stop_ico", stop_ico()},
+        {"encrypt_ico", encrypt_ico()},
+        {"logo", logo()},
+        {"button", button()},
+    };
+    for (const auto& [name, image] : sharp) {
+        if (!save(QString::fromLatin1(name) + QStringLiteral("@2x.png"), image)) return 1;
+    }
+    g_ratio = 1;
     // The sizes of src/ui/program_icon.h.
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         const QString path = out.filePath(QStringLiteral("program_icon_%1.png").arg(size));

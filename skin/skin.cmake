@@ -7,6 +7,11 @@ function(kemo_add_skin target)
   set(picture_names
     service_logo.png star.png imagelist.checkbox.png checkbox_box.png allmsg_ico.png stop_ico.png
     encrypt_ico.png tree_select.bmp bg0.png logo.png mini_firstrunbanner.png button.png)
+  # The small pictures again for screens at 150% and 200% (src/ui/widgets/rich_text.h).
+  foreach(name service_logo star imagelist.checkbox checkbox_box allmsg_ico stop_ico
+          encrypt_ico logo button)
+    list(APPEND picture_names ${name}@2x.png)
+  endforeach()
   # The program icon at the sizes of src/ui/program_icon.h.
   foreach(size 16 24 32 48 64 128 256)
     list(APPEND picture_names program_icon_${size}.png)
@@ -61,4 +66,16 @@ function(kemo_add_skin target)
   qt_add_resources(${target} "skin_style" PREFIX "/skin" BASE ${skin_dir} FILES ${skin_dir}/kemo.qss)
   qt_add_resources(${target} "skin_sounds" PREFIX "/skin" BASE ${sound_dir}
                    FILES ${sound_dir}/notify.wav)
+
+  # The installed client reads the skin packages and the sound from share/kemo
+  # (src/platform/install_layout.h); the desktop takes the program icon from the icon theme.
+  include(GNUInstallDirs)
+  install(FILES ${packages} DESTINATION ${CMAKE_INSTALL_DATADIR}/kemo/skins COMPONENT client)
+  install(FILES ${sound_dir}/notify.wav DESTINATION ${CMAKE_INSTALL_DATADIR}/kemo/sounds
+          COMPONENT client)
+  foreach(size 16 24 32 48 64 128 256)
+    install(FILES ${picture_dir}/program_icon_${size}.png RENAME org.kemo.Kemo.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            COMPONENT client)
+  endforeach()
 endfunction()

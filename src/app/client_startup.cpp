@@ -24,7 +24,9 @@
 #include "platform/command_line.h"
 #include "platform/deployment_settings.h"
 #include "platform/desktop_launcher.h"
+#include "platform/install_layout.h"
 #include "platform/launch_options.h"
+#include "platform/package_managed.h"
 #include "platform/private_folder.h"
 #include "platform/process_control.h"
 #include "platform/restart_marker.h"
@@ -50,6 +52,7 @@
 #include "update/build_info.h"
 #include "update/crash_handler.h"
 #include "update/crash_report.h"
+#include "update/packaged_update.h"
 #include "update/update_download.h"
 #include "update/update_state.h"
 #include "update/update_thread.h"
@@ -132,6 +135,8 @@ InstanceClaim claim_single_instance(SingleInstanceLock& lock, std::uint32_t prev
 }
 
 void prepare_application() {
+    // Desktops match the windows to the installed desktop entry by this id.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kemo.Kemo"));
     QApplication::setWindowIcon(program_icon());
     install_accessibility();
 }
@@ -162,9 +167,9 @@ int run_client(int argc, char** argv) {
 
     // 3. The crash handler: a crash from here on is reported by kemo-crash-reporter.
     const fs::path data = client_data_folder();
-    install_crash_handler({(program_folder() / "kemo-crash-reporter").string(), "Tarvo2016",
-                           data.string(), deployment.web_host, deployment.web_report_port,
-                           kVersionName});
+    install_crash_handler({helper_program(program_folder(), "kemo-crash-reporter").string(),
+                           "Tarvo2016", data.string(), deployment.web_host,
+                           deployment.web_report_port, kVersionName});
 
     // 4. Data, skin and plug-in folders.
     std::error_code ignored;
@@ -200,7 +205,12 @@ int run_client(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     prepare_application();
     apply_program_style();
-    install_shipped_skins(skin_folder(data));
+    // An installed program ships its skins in its shared data folder; the build tree's come
+    // from the resources.
+    const fs::path shipped_skins = shipped_file(program_folder(), "skins");
+    install_shipped_skins(skin_folder(data), shipped_skins.empty()
+                                                 ? QStringLiteral(":/skins")
+                                                 : QString::fromStdString(shipped_skins.string()));
 
     // 7. One client per user.
     SingleInstanceLock lock(runtime_folder(), instance_lock_name());
@@ -243,6 +253,8 @@ int run_client(int argc, char** argv) {
     update_config.web_base = deployment.web_side_base();
     update_config.download_target = updater_file;
     update_config.program = program_path();
+    if (package_managed_install()) update_config.packaged = std::make_shared<PackagedUpdate>();
+    const std::shared_ptr<PackagedUpdate> packaged_update = update_config.packaged;
     UpdateThreadHooks update_hooks;
     update_hooks.logged_in = [client]() -> std::optional<QueryIdentity> {
         if (!client->is_logged_in()) return std::nullopt;
@@ -306,6 +318,7 @@ int run_client(int argc, char** argv) {
     // window works with the one context: session, database, block list, navigator.
     WindowContext context(*client, db, BlockList::shared(db), deployment, data);
     context.update = update_state;
+    context.packaged_update = packaged_update;
     int result = 0;
     {
         std::unique_ptr<LoginDialog> login(context.navigator.make_start_login());

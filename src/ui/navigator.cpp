@@ -28,6 +28,8 @@ QString key_of(const QString& kind, const QWidget* owner) {
 
 void centre_on(QWidget* window, const QWidget* owner) {
     window->adjustSize();
+    // The compositor centres dialogs on their owners by itself.
+    if (compositor_places_windows()) return;
     QRect area;
     if (owner != nullptr) {
         area = QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "ui/navigator.h"
+#include "update/packaged_update.h"
 #include "update/update_state.h"
 
 namespace kemo {
@@ -54,6 +55,8 @@ class WindowContext {
     std::function<std::unique_ptr<WindowTimers>()> make_timers;
     // The self-update as the update thread reports it (the program puts its own here).
     std::shared_ptr<UpdateState> update = std::make_shared<UpdateState>();
+    // Set when the package manager owns the program: updates are only named.
+    std::shared_ptr<PackagedUpdate> packaged_update;
 };
 
 }  // namespace kemo

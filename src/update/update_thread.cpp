@@ -48,6 +48,11 @@ bool UpdateThread::sleep_for(std::stop_token stop, std::chrono::milliseconds per
 
 bool UpdateThread::try_update(std::stop_token stop, const QueryIdentity& who) {
     if (state_.launched() || !config_.key) return false;
+    // A program of the package manager only learns of a newer build, never installs it.
+    if (config_.packaged) {
+        config_.packaged->check(getter_, config_.web_base, who, *config_.key, stop);
+        return false;
+    }
     const std::optional<UpdateManifest> manifest =
         fetch_verified_update(getter_, config_.web_base, who, *config_.key, config_.download_target,
                               config_.max_download, stop);

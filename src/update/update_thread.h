@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "update/packaged_update.h"
 #include "update/update_manifest.h"
 #include "update/update_state.h"
 #include "web/http_getter.h"
@@ -41,6 +43,7 @@ struct UpdateThreadConfig {
     // it at once (nudge()).
     std::chrono::milliseconds login_poll{60 * 1000};
     std::size_t max_download = std::size_t(512) * 1024 * 1024;
+    std::shared_ptr<PackagedUpdate> packaged;  // set: only tell, the package manager installs
 };
 
 struct UpdateThreadHooks {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/install_layout.h"
+#include "platform/user_folders.h"
 #include "ui/framework/canberra_sound.h"
 
 namespace kemo {
@@ -76,6 +78,10 @@ void ArrivalSound::play_now() {
 
 const std::string& ArrivalSound::wav_file() {
     if (!wav_path_.empty()) return wav_path_;
+    // An installed program plays the file it ships; the build tree writes out its own.
+    if (installed_wav_.empty())
+        installed_wav_ = shipped_file(program_folder(), kSoundFile).string();
+    if (!installed_wav_.empty()) return installed_wav_;
     const QByteArray bytes = bundled_wav();
     if (bytes.isEmpty()) return wav_path_;
     std::error_code error;

@@ -21,6 +21,8 @@ class ArrivalSound {
     static constexpr const char* kEventId = "message-new-instant";
     // The bundled sound in the resources.
     static constexpr const char* kBundledWav = ":/skin/notify.wav";
+    // The same sound as an installed program ships it, below its shared data folder.
+    static constexpr const char* kSoundFile = "sounds/notify.wav";
 
     // `backend` (null: libcanberra) is used only on the sound's thread.
     explicit ArrivalSound(std::unique_ptr<SoundBackend> backend = nullptr);
@@ -52,8 +54,9 @@ class ArrivalSound {
     int handled_ = 0;
     int fallbacks_ = 0;
     std::unique_ptr<SoundBackend> backend_;
-    std::string wav_path_;  // touched by the sound's thread only, until it is joined
-    std::thread thread_;    // started by the first play()
+    std::string wav_path_;       // touched by the sound's thread only, until it is joined
+    std::string installed_wav_;  // as wav_path_; never removed
+    std::thread thread_;         // started by the first play()
 };
 
 }  // namespace kemo

@@ -40,7 +40,20 @@ void place_on_screen(QWidget* window, QSize wanted) {
         window->resize(wanted.expandedTo(minimum));
         return;
     }
-    window->setGeometry(fitted_geometry(wanted, screen->availableGeometry(), minimum));
+    const QRect fitted = fitted_geometry(wanted, screen->availableGeometry(), minimum);
+    if (compositor_places_windows()) {
+        window->resize(fitted.size());
+    } else {
+        window->setGeometry(fitted);
+    }
+}
+
+bool compositor_places_windows(const QString& platform_name) {
+    return platform_name.startsWith(QLatin1String("wayland"));
+}
+
+bool compositor_places_windows() {
+    return compositor_places_windows(QGuiApplication::platformName());
 }
 
 }  // namespace kemo

@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 class QWidget;
 
@@ -17,7 +18,14 @@ QRect fitted_geometry(QSize wanted, const QRect& available, QSize minimum = QSiz
 
 // Gives `window` its fitted geometry on the screen it is on (the primary screen before
 // it is shown), taking the minimum size its layout will impose as it is shown into
-// account, so that the window is centred in the size it will really have.
+// account, so that the window is centred in the size it will really have. Where the
+// compositor places windows, only the size.
 void place_on_screen(QWidget* window, QSize wanted);
+
+// Whether the windowing system places top-level windows itself and ignores the positions
+// a program asks for (Wayland): windows that would place themselves leave it to the
+// compositor, or attach themselves to a window of the program as popups.
+bool compositor_places_windows(const QString& platform_name);
+bool compositor_places_windows();
 
 }  // namespace kemo

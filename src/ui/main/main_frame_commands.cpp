@@ -112,6 +112,13 @@ void MainFrame::declare_menu_items() {
     menu_items_.on(QStringLiteral("menu_title_about"),
                    [this] { context_.navigator.open_about(this); });
     menu_items_.on(QStringLiteral("menu_title_update"), [this] {
+        if (context_.packaged_update) {
+            if (const auto version = context_.packaged_update->newer_version()) {
+                prompter().show_message(this, QStringLiteral("提示"),
+                                        QString::fromStdString(packaged_update_message(*version)));
+                return;
+            }
+        }
         // The updater must still wait for this client to end; one that has gone is
         // started again, and when that fails there is no new version to offer.
         if (!context_.update->launched() || !context_.update->keep_updater_waiting()) {

@@ -28,12 +28,15 @@ void MainFrame::show_web_advertisement() {
         ad->hide();
         return;
     }
+    // An unreachable back end leaves a quiet panel, never the engine's error page.
+    ad->set_failure_placeholder(QStringLiteral("暂无内容"));
     ad->set_home_page(QUrl(QString::fromStdString(side_->left_panel_url())));
     QWidget* panel = control(QStringLiteral("leftpanel"));
     ad->setVisible(advertisement_on_ && (panel == nullptr || !panel->isHidden()));
     if (profile_.alternate || reference_city_ != "连云港") return;
     auto* full = find_control<CWebView>(root_, QStringLiteral("WebFullAd"));
     if (full == nullptr) return;
+    full->set_failure_placeholder(QString());
     const std::string page = context_.deployment.web_page_address(context_.deployment.full_ad_page);
     if (!full->load_page(QUrl(QString::fromStdString(page)))) return;
     ad->hide();

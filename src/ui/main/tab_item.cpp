@@ -31,8 +31,9 @@ void COptionUIA::CCloseBtn::paintEvent(QPaintEvent*) {
     // Frames of "tab_close.png": normal "0,0,9,9", hot "9,0,18,9", pushed "18,0,27,9".
     const int frame = isDown() ? 2 : hot_ ? 1 : 0;
     const QPixmap strip = skin_picture(QStringLiteral("tab_close.png"));
-    if (!strip.isNull() && strip.width() >= 27) {
-        painter.drawPixmap(rect(), strip, QRect(frame * 9, 0, 9, 9));
+    const qreal r = strip.devicePixelRatio();
+    if (!strip.isNull() && strip.width() / r >= 27) {
+        painter.drawPixmap(QRectF(rect()), strip, QRectF(frame * 9 * r, 0, 9 * r, 9 * r));
         return;
     }
     // A skin without the picture: a cross that darkens under the pointer.

@@ -15,6 +15,7 @@
 #include "ui/framework/qt_window_timers.h"
 #include "ui/framework/skin_loader.h"
 #include "ui/framework/web_link.h"
+#include "ui/framework/window_placement.h"
 #include "ui/widgets/rich_label.h"
 
 namespace kemo {
@@ -117,7 +118,9 @@ void PopupDialog::show(QWidget* parent, bool auto_close, unsigned delay_seconds)
     // Just below the available area, right edges aligned: out of sight until it slides.
     move(area.x() + area.width() - width(), area.y() + area.height());
     QWidget::show();
-    timers_->start(kSlideTimer, kSlidePeriodMs);
+    // Where the compositor places windows, the popup cannot slide to the screen's corner:
+    // it shows where it is put and only fades.
+    if (!compositor_places_windows()) timers_->start(kSlideTimer, kSlidePeriodMs);
     if (auto_close_) timers_->start(kFadeStartTimer, fade_delay_ms());
 }
 

@@ -6,17 +6,24 @@
 #include <QVBoxLayout>
 
 #include "ui/framework/skin_loader.h"
+#include "ui/framework/window_placement.h"
 
 namespace kemo {
 namespace {
 
 const char* const kKeys[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "back"};
 
+// A window of its own under its field; where the compositor places windows, a popup of
+// the owner's window instead (no input grab), which the compositor puts under the field.
+Qt::WindowFlags window_flags() {
+    if (compositor_places_windows()) return Qt::ToolTip | Qt::FramelessWindowHint;
+    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+}
+
 }  // namespace
 
 CNumberPicker::CNumberPicker(int x, int y, QLineEdit* target, QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      target_(target) {
+    : QWidget(owner, window_flags()), target_(target) {
     setObjectName(QStringLiteral("NumberWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("数字键盘"));

@@ -61,11 +61,14 @@ void SkinBackground::paint() {
         if (!source.isNull()) {
             // Scaled once per size and picture: a large picture is not scaled at every paint.
             // Under a veil the picture is a faint tint, and the fast scaling does.
-            if (scaled_.isNull() || scaled_.size() != area.size() ||
-                scaled_key_ != source.cacheKey()) {
+            // Scaled to the device's pixels, so that it stays sharp above 100%.
+            const qreal ratio = target_->devicePixelRatioF();
+            const QSize pixels = area.size() * ratio;
+            if (scaled_.isNull() || scaled_.size() != pixels || scaled_key_ != source.cacheKey()) {
                 scaled_ =
-                    source.scaled(area.size(), Qt::IgnoreAspectRatio,
+                    source.scaled(pixels, Qt::IgnoreAspectRatio,
                                   veil_ > 0 ? Qt::FastTransformation : Qt::SmoothTransformation);
+                scaled_.setDevicePixelRatio(ratio);
                 scaled_key_ = source.cacheKey();
             }
             painter.setOpacity(opacity_ / 255.0);

@@ -6,10 +6,10 @@
 
 namespace kemo {
 
-int install_shipped_skins(const std::filesystem::path& skin_folder) {
+int install_shipped_skins(const std::filesystem::path& skin_folder, const QString& shipped_folder) {
     std::error_code error;
     std::filesystem::create_directories(skin_folder, error);
-    const QDir shipped(QStringLiteral(":/skins"));
+    const QDir shipped(shipped_folder);
     const QDir target(QString::fromStdString(skin_folder.string()));
     int copied = 0;
     for (const QString& name : shipped.entryList({QStringLiteral("*.KemoSkin")}, QDir::Files)) {

@@ -2,12 +2,14 @@
 
 #include <QChildEvent>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineHistory>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "ui/framework/web_link.h"
@@ -65,8 +67,15 @@ void CWebView::ensure_view() {
     page_ = new CWebPage(profile_, view_);
     view_->setPage(page_);
     view_->setAccessibleName(accessibleName());
-    connect(page_, &QWebEnginePage::loadFinished, this,
-            [this](bool ok) { emit load_finished(ok, page_->title()); });
+    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (placeholder_ != nullptr) {
+            view_->setVisible(ok);
+            placeholder_->setVisible(!ok);
+        }
+        emit load_finished(ok, page_->title());
+    });
+    if (placeholder_ != nullptr)
+        page_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     connect(page_, &CWebPage::new_window_requested, this, &CWebView::new_window_requested);
     connect(page_, &CWebPage::navigation_refused, this, &CWebView::navigation_refused);
     connect(page_, &CWebPage::new_window_refused, this, &CWebView::new_window_refused);
@@ -159,6 +168,23 @@ QUrl CWebView::outside_address() const {
     if (!cleaned) return QUrl();
     const QUrl outside(QString::fromStdString(*cleaned), QUrl::StrictMode);
     return CWebPage::is_web_address(outside) ? outside : QUrl();
+}
+
+void CWebView::set_failure_placeholder(const QString& text) {
+    if (placeholder_ == nullptr) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("web_placeholder"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setStyleSheet(
+            QStringLiteral("QLabel#web_placeholder { background: #f4f7fb; color: #8c99ab; }"));
+        label->hide();
+        layout()->addWidget(label);
+        placeholder_ = label;
+    }
+    static_cast<QLabel*>(placeholder_)->setText(text);
+    if (page_ != nullptr)
+        page_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
 }
 
 void CWebView::set_script_object(const QString& name, QObject* object) {

@@ -60,6 +60,12 @@ class CWebView : public QWidget {
     // Makes `object` reachable from the view's pages as the WebChannel object `name`
     // (window.kemo for "external", see web_external.h); set before the first load.
     void set_script_object(const QString& name, QObject* object);
+    // From now on a page that fails to load is not shown with the engine's own error page:
+    // a quiet panel in the program's look with `text` takes the view's place until a load
+    // succeeds (set before the first load).
+    void set_failure_placeholder(const QString& text);
+    // The panel of set_failure_placeholder ("web_placeholder"); null without one.
+    QWidget* failure_placeholder() const { return placeholder_; }
 
   signals:
     // A load ended: `ok` when the page arrived, with its title.
@@ -89,6 +95,7 @@ class CWebView : public QWidget {
     QStringList private_values_;
     QString script_name_;
     QPointer<QObject> script_object_;
+    QWidget* placeholder_ = nullptr;
 };
 
 }  // namespace kemo

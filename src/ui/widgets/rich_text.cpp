@@ -1,6 +1,7 @@
 #include "ui/widgets/rich_text.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
 #include <QStringView>
@@ -73,11 +74,25 @@ QHash<QString, QPixmap>& part_cache() {
 
 }  // namespace
 
+QPixmap resource_picture(const QString& file, qreal device_pixel_ratio) {
+    // Screens above 100% take the picture drawn at twice the size, where the build drew one.
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    if (device_pixel_ratio > 1.0 && dot > 0) {
+        QPixmap sharp(QStringLiteral(":/skin/") + file.left(dot) + QStringLiteral("@2x") +
+                      file.mid(dot));
+        if (!sharp.isNull()) {
+            sharp.setDevicePixelRatio(2.0);
+            return sharp;
+        }
+    }
+    return QPixmap(QStringLiteral(":/skin/") + file);
+}
+
 QPixmap skin_picture(const QString& file) {
     QHash<QString, QPixmap>& cache = picture_cache();
     const auto it = cache.constFind(file);
     if (it != cache.constEnd()) return *it;
-    QPixmap pixmap(QStringLiteral(":/skin/") + file);
+    QPixmap pixmap = resource_picture(file, qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1);
     cache.insert(file, pixmap);
     return pixmap;
 }
@@ -104,7 +119,9 @@ QPixmap skin_picture_part(const QString& file, int parts, int part) {
     QPixmap piece;
     if (!whole.isNull()) {
         const int w = whole.width() / parts;
+        // Cut in device pixels; the piece keeps the picture's pixel ratio.
         piece = w > 0 ? whole.copy(part * w, 0, w, whole.height()) : whole;
+        piece.setDevicePixelRatio(whole.devicePixelRatio());
     }
     cache.insert(key, piece);
     return piece;

@@ -110,7 +110,10 @@ QFont make_font(const QString& face, int size, bool bold = false, bool underline
                 bool italic = false);
 
 // A skin picture from the resources (":/skin/<file>"), cached; a null pixmap when missing.
+// On screens above 100% the build's "<name>@2x.<ext>" is taken where there is one, with a
+// pixel ratio of 2 (resource_picture).
 QPixmap skin_picture(const QString& file);
+QPixmap resource_picture(const QString& file, qreal device_pixel_ratio);
 // Makes `pixmap` the picture named `file` (replacing an earlier one of that name), so that
 // pictures loaded at run time are found as the built-in ones are.
 void register_skin_picture(const QString& file, const QPixmap& pixmap);

@@ -43,14 +43,17 @@ void draw_skin_image(QPainter& painter, const QRect& rect, const SkinImage& imag
     const QPixmap pixmap = skin_picture(image.file);
     if (pixmap.isNull()) return;
     const QMargins m = image.corner;
-    if (m.isNull() || m.left() + m.right() >= pixmap.width() ||
-        m.top() + m.bottom() >= pixmap.height()) {
+    // Corners are in logical pixels; a picture drawn for a higher pixel ratio is cut in its
+    // own pixels.
+    const qreal r = pixmap.devicePixelRatio();
+    const int pw = qRound(pixmap.width() / r), ph = qRound(pixmap.height() / r);
+    if (m.isNull() || m.left() + m.right() >= pw || m.top() + m.bottom() >= ph) {
         painter.drawPixmap(rect, pixmap);
         return;
     }
     // Nine pieces: corners keep their size, edges stretch along, the middle both ways.
-    const int sx[4] = {0, m.left(), pixmap.width() - m.right(), pixmap.width()};
-    const int sy[4] = {0, m.top(), pixmap.height() - m.bottom(), pixmap.height()};
+    const int sx[4] = {0, m.left(), pw - m.right(), pw};
+    const int sy[4] = {0, m.top(), ph - m.bottom(), ph};
     const int dx[4] = {rect.left(), rect.left() + m.left(), rect.right() + 1 - m.right(),
                        rect.right() + 1};
     const int dy[4] = {rect.top(), rect.top() + m.top(), rect.bottom() + 1 - m.bottom(),
@@ -58,8 +61,10 @@ void draw_skin_image(QPainter& painter, const QRect& rect, const SkinImage& imag
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             const QRect target(dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]);
-            const QRect source(sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]);
-            if (!target.isEmpty() && !source.isEmpty()) painter.drawPixmap(target, pixmap, source);
+            const QRectF source(sx[col] * r, sy[row] * r, (sx[col + 1] - sx[col]) * r,
+                                (sy[row + 1] - sy[row]) * r);
+            if (!target.isEmpty() && !source.isEmpty())
+                painter.drawPixmap(QRectF(target), pixmap, source);
         }
     }
 }

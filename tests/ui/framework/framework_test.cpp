@@ -21,6 +21,7 @@
 #include "ui/main/tab_item.h"
 #include "ui/widgets/rich_button.h"
 #include "ui/widgets/rich_label.h"
+#include "ui/widgets/rich_text.h"
 
 using namespace kemo;
 
@@ -200,6 +201,44 @@ class FrameworkTest : public QObject {
         QVERIFY2(std::abs(left - right) <= 1,
                  qPrintable(QStringLiteral("left %1, right %2").arg(left).arg(right)));
         QCOMPARE(placed.height(), area.height() / 2);
+    }
+
+    // Above 100% the small pictures come drawn at twice the size, same logical size; the
+    // stretched backgrounds are drawn once.
+    void pictures_for_screens_above_100_percent_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("star") << QStringLiteral("star.png") << 2.0;
+        QTest::newRow("checkbox") << QStringLiteral("imagelist.checkbox.png") << 2.0;
+        QTest::newRow("button") << QStringLiteral("button.png") << 2.0;
+        QTest::newRow("background") << QStringLiteral("bg0.png") << 1.0;
+    }
+    void pictures_for_screens_above_100_percent() {
+        QFETCH(QString, file);
+        QFETCH(qreal, ratio);
+        const QPixmap plain = resource_picture(file, 1.0);
+        const QPixmap sharp = resource_picture(file, 1.5);
+        QVERIFY(!plain.isNull());
+        QCOMPARE(plain.devicePixelRatio(), 1.0);
+        QCOMPARE(sharp.devicePixelRatio(), ratio);
+        QCOMPARE(sharp.deviceIndependentSize().toSize(), plain.size());
+    }
+
+    // Qt's Wayland plug-ins are "wayland" and "wayland-<shell integration>"; there, windows
+    // that place themselves leave it to the compositor.
+    void the_compositor_places_windows_on_wayland_only_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("compositor_places");
+        QTest::newRow("wayland") << QStringLiteral("wayland") << true;
+        QTest::newRow("wayland-egl") << QStringLiteral("wayland-egl") << true;
+        QTest::newRow("xcb") << QStringLiteral("xcb") << false;
+        QTest::newRow("offscreen") << QStringLiteral("offscreen") << false;
+        QTest::newRow("minimal") << QStringLiteral("minimal") << false;
+    }
+    void the_compositor_places_windows_on_wayland_only() {
+        QFETCH(QString, platform);
+        QFETCH(bool, compositor_places);
+        QCOMPARE(compositor_places_windows(platform), compositor_places);
     }
 
     void button_captions_may_carry_markup() {

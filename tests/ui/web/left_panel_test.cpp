@@ -3,7 +3,9 @@
 // and its eight seconds, the buttons that hide it, and no engine when it is switched off.
 #include <QPointer>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QUrlQuery>
+#include <QWebEngineView>
 #include <QtTest>
 
 #include "manual_timers.h"
@@ -137,6 +139,36 @@ class LeftPanelTest : public WindowTestBase {
         QWidget* button = frame->control("leftAdBtn");
         QVERIFY(!button->isEnabled());
         QVERIFY(!button->toolTip().isEmpty());
+        delete frame;
+    }
+
+    // A back end that cannot be reached: the panel shows its quiet placeholder, never the
+    // engine's error page, and the page again once one loads.
+    void an_unreachable_page_leaves_a_placeholder_until_a_page_loads() {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 unreachable = closed.serverPort();
+        closed.close();
+        Desk desk(sotp_port(), probe_port());
+        desk.deployment.web_side_port = unreachable;
+        desk.deployment.web_left_panel = true;
+        QPointer<MainFrame> frame = log_in(desk, "demo");
+        QVERIFY(frame != nullptr);
+        CWebView* ad = view(frame, "WebAd");
+        QVERIFY(ad != nullptr && ad->isVisible());
+        QWidget* placeholder = ad->failure_placeholder();
+        QVERIFY(placeholder != nullptr);
+        QCOMPARE(placeholder->objectName(), QStringLiteral("web_placeholder"));
+        QVERIFY(wait_until([&] { return placeholder->isVisible(); }, kLoadWait));
+        QVERIFY(ad->engine_view() != nullptr);
+        QVERIFY(ad->engine_view()->isHidden());
+
+        QUrl page = ad->home_page();
+        page.setPort(http_port());
+        QVERIFY(ad->load_page(page));
+        QVERIFY(wait_until([&] { return ad->engine_view()->isVisible(); }, kLoadWait));
+        QVERIFY(placeholder->isHidden());
+        QCOMPARE(ad->url().path(), QStringLiteral("/advleft.aspx"));
         delete frame;
     }
 };
