@@ -1,5 +1,6 @@
 // The main window's application events: what it does with each code posted to it by the
 // server-message handler, the side services and the other windows.
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
