@@ -42,6 +42,7 @@ done
 sotp=$(sed -n 's/.*sotp=\([0-9]*\).*/\1/p' <<<"$ports")
 probe=$(sed -n 's/.*probe=\([0-9]*\).*/\1/p' <<<"$ports")
 http=$(sed -n 's/.*http=\([0-9]*\).*/\1/p' <<<"$ports")
+admin=$(sed -n 's/.*admin=\([0-9a-f]*\).*/\1/p' <<<"$ports")
 
 cat >"$work/kemo.ini" <<INI
 [server]
@@ -61,7 +62,7 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 client_pid=$!
 
 stat_of() {  # one member of the server's /admin/stats
-  curl -s "http://127.0.0.1:$http/admin/stats" | sed -n "s/.*\"$1\" *: *\([0-9]*\).*/\1/p"
+  curl -s -H "X-Kemo-Admin-Token: $admin" "http://127.0.0.1:$http/admin/stats" | sed -n "s/.*\"$1\" *: *\([0-9]*\).*/\1/p"
 }
 cpu_ticks() { awk '{sub(/^.*\) /, ""); print $12 + $13}' "/proc/$client_pid/stat"; }
 kib() { awk -v key="$1:" '$1 == key {print $2}' "/proc/$client_pid/status"; }
@@ -78,7 +79,7 @@ settle() {
     [ "$quiet" -ge 3 ] && return 0
   done
 }
-for _ in $(seq 300); do
+for _ in $(seq 600); do
   kill -0 "$client_pid" 2>/dev/null || { echo "$0: kemo-client ended" >&2; cat "$work/client.out" >&2; exit 1; }
   [ "$(stat_of logged_in || true)" = 1 ] && break
   sleep 0.1
@@ -89,7 +90,7 @@ before=$(kib VmRSS)
 published_before=$(stat_of published)
 ticks_before=$(cpu_ticks)
 
-answer=$(curl -s --data-urlencode "city=杭州" --data "count=$count" "http://127.0.0.1:$http/admin/flood")
+answer=$(curl -s -H "X-Kemo-Admin-Token: $admin" --data-urlencode "city=杭州" --data "count=$count" "http://127.0.0.1:$http/admin/flood")
 grep -q '"flood"' <<<"$answer" || { echo "$0: the server refused the flood: $answer" >&2; exit 1; }
 start=$(date +%s)
 echo "kemo-client under a flood of $count live notices into 杭州 (platform $QT_QPA_PLATFORM)"
