@@ -26,6 +26,7 @@ class PackagedUpdateTest : public ::testing::Test {
         char pattern[] = "/tmp/kemo-packaged-update-XXXXXX";
         root_ = ::mkdtemp(pattern);
         const UpdateSecretSeed seed = read_secret_seed(KEMO_TEST_UPDATE_KEY).value();
+        key_ = public_key_of(seed);
         const std::string program = "#!/bin/sh\ntouch '" + (root_ / "started").string() + "'\n";
         UpdateManifest m;
         m.ver_code = 67;
@@ -50,6 +51,7 @@ class PackagedUpdateTest : public ::testing::Test {
 
     fs::path root_;
     std::string manifest_;
+    UpdatePublicKey key_{};
     std::atomic<int> checks_{0}, downloads_{0};
     testing::LocalHttpServer server_;
 };
@@ -63,6 +65,7 @@ TEST_F(PackagedUpdateTest, TheThreadNamesTheNewerVersionButNeverDownloadsOrStart
     config.period = 10ms;
     config.login_poll = 5ms;
     config.packaged = packaged;
+    config.key = key_;  // the tests' key; no build trusts it
     UpdateState state;
     std::atomic<int> launched{0};
     UpdateThreadHooks hooks;

@@ -232,8 +232,8 @@ TEST_F(UpdateThreadTest, AnUpdaterThatEndedIsStartedAgainOrTheUpdateIsForgotten)
     UpdateThreadConfig c = config();
     c.period = 10min;
     UpdateThread thread(c, hooks, state);
-    ASSERT_TRUE(eventually([&] { return fs::exists(root_ / "started"); }));
-    ASSERT_TRUE(state.launched());
+    // The updater may write its file before the thread has recorded the launch.
+    ASSERT_TRUE(eventually([&] { return fs::exists(root_ / "started") && state.launched(); }));
     fs::remove(root_ / "started");
     // It has ended: asked whether it waits, the state starts it again, with the same
     // arguments.
