@@ -422,7 +422,6 @@ class StoredSearchesTest : public WindowTestBase {
             QCOMPARE(stand_in.notes[1].summary, QStringLiteral("搜索到2条新信息"));
             QVERIFY(stand_in.notes[1].body.contains(QStringLiteral("第三条")));
             // Clicking the notification brings the window back on its search panel.
-            frame->click("closesearchbtn");
             QDBusMessage clicked = QDBusMessage::createSignal(
                 QStringLiteral("/org/freedesktop/Notifications"),
                 QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
@@ -430,6 +429,13 @@ class StoredSearchesTest : public WindowTestBase {
             QVERIFY(service.send(clicked));
             QVERIFY(wait_until([&] { return !frame->isMinimized(); }));
             QVERIFY(frame->control("searchpanle")->isVisible());
+            // Closing the search panel ends its alerts: a click on the notification shown
+            // before no longer reaches the window.
+            frame->click("closesearchbtn");
+            frame->showMinimized();
+            QVERIFY(service.send(clicked));
+            QTest::qWait(200);
+            QVERIFY(frame->isMinimized());
             // Switched off in the settings window: matches are not announced, and the
             // switch is kept.
             frame->click("menu_title_setting");
