@@ -10,85 +10,12 @@
 # A wake-up is a context switch of the thread, voluntary (it slept and was woken) or not
 # (it was preempted); CPU is utime+stime in clock ticks.
 set -euo pipefail
-[ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [SECONDS]" >&2; exit 2; }
-build=$(cd "$1" && pwd)
+. "$(dirname "$0")/measure_lib.sh"
+measure_begin "BUILD_DIR [SECONDS]" "${1:-}"
 seconds=${2:-60}
-for program in server/kemo-devserver src/app/kemo-client tests/app/kemo_app_remember_account; do
-  [ -x "$build/$program" ] || { echo "$0: $build/$program is not built" >&2; exit 2; }
-done
 
-work=$(mktemp -d)
-server_pid=""
-client_pid=""
-stop() {  # ends what this script started, by process id
-  local pid=$1
-  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || return 0
-  kill "$pid" 2>/dev/null || true
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
-  kill -9 "$pid" 2>/dev/null || true
-}
-cleanup() { stop "$client_pid"; stop "$server_pid"; rm -rf "$work"; }
-trap cleanup EXIT
-
-"$build/server/kemo-devserver" --bind 127.0.0.1 --sotp-port 0 --probe-port 0 --http-port 0 \
-  --rate 0 >"$work/server.out" 2>"$work/server.err" &
-server_pid=$!
-ports=""
-for _ in $(seq 100); do
-  ports=$(head -n 1 "$work/server.out" 2>/dev/null || true)
-  [ -n "$ports" ] && break
-  sleep 0.1
-done
-[ -n "$ports" ] || { echo "$0: the server did not start" >&2; cat "$work/server.err" >&2; exit 1; }
-sotp=$(sed -n 's/.*sotp=\([0-9]*\).*/\1/p' <<<"$ports")
-probe=$(sed -n 's/.*probe=\([0-9]*\).*/\1/p' <<<"$ports")
-http=$(sed -n 's/.*http=\([0-9]*\).*/\1/p' <<<"$ports")
-admin=$(sed -n 's/.*admin=\([0-9a-f]*\).*/\1/p' <<<"$ports")
-
-cat >"$work/kemo.ini" <<INI
-[server]
-addresses = 127.0.0.1
-fallback_host = 127.0.0.1
-sotp_port = $sotp
-probe_port = $probe
-INI
-mkdir -p "$work/home/Desktop" "$work/run"
-chmod 700 "$work/run"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
-export XDG_RUNTIME_DIR="$work/run" KEMO_CONFIG="$work/kemo.ini"
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-"$build/tests/app/kemo_app_remember_account" demo demo123
-
-"$build/src/app/kemo-client" >"$work/client.out" 2>&1 &
-client_pid=$!
-
-logged_in() {  # the server's count of logged-in sessions
-  local answer
-  exec 3<>"/dev/tcp/127.0.0.1/$http" || return 1
-  printf 'GET /admin/stats HTTP/1.0\r\nHost: 127.0.0.1\r\nX-Kemo-Admin-Token: %s\r\n\r\n' "$admin" >&3
-  answer=$(cat <&3)
-  exec 3<&-
-  sed -n 's/.*"logged_in" *: *\([0-9]*\).*/\1/p' <<<"$answer"
-}
-cpu_ticks() {  # utime+stime of the whole process
-  awk '{sub(/^.*\) /, ""); print $12 + $13}' "/proc/$client_pid/stat"
-}
-for _ in $(seq 300); do
-  kill -0 "$client_pid" 2>/dev/null || { echo "$0: kemo-client ended" >&2; cat "$work/client.out" >&2; exit 1; }
-  [ "$(logged_in || true)" = 1 ] && break
-  sleep 0.1
-done
-[ "$(logged_in || true)" = 1 ] || { echo "$0: kemo-client did not log in" >&2; exit 1; }
 # Settled: no CPU tick in three seconds running (at most a minute), then two more seconds.
-quiet=0
-last=$(cpu_ticks)
-for _ in $(seq 60); do
-  sleep 1
-  now=$(cpu_ticks)
-  if [ "$now" = "$last" ]; then quiet=$((quiet + 1)); else quiet=0; fi
-  last=$now
-  [ "$quiet" -ge 3 ] && break
-done
+measure_start_settled_client
 # Qt's pooled worker threads (image scaling while the windows were built) end 30 s after
 # their last task; their ending belongs to the start, not to the idle state.
 for _ in $(seq 60); do
@@ -103,9 +30,9 @@ snapshot() {
   for task in /proc/"$client_pid"/task/*; do
     tid=${task##*/}
     name=$(cat "$task/comm" 2>/dev/null) || continue
-    vol=$(awk '/^voluntary_ctxt_switches/ {print $2}' "$task/status" 2>/dev/null) || continue
-    nonvol=$(awk '/^nonvoluntary_ctxt_switches/ {print $2}' "$task/status" 2>/dev/null) || continue
-    ticks=$(awk '{sub(/^.*\) /, ""); print $12 + $13}' "$task/stat" 2>/dev/null) || continue
+    vol=$(measure_status "$client_pid/task/$tid" voluntary_ctxt_switches 2>/dev/null) || continue
+    nonvol=$(measure_status "$client_pid/task/$tid" nonvoluntary_ctxt_switches 2>/dev/null) || continue
+    ticks=$(measure_cpu_ticks "$client_pid/task/$tid" 2>/dev/null) || continue
     printf '%s %s %s %s %s\n' "$tid" "${name// /_}" "$vol" "$nonvol" "$ticks"
   done
 }

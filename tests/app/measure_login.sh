@@ -1,21 +1,8 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Login to the main window's first page painted, without and with the left web panel, and
 # memory with the web panel showing its page, against kemo-devserver on loopback.
 # Usage: tests/app/measure_login.sh BUILD_DIR [RUNS]
 set -eu
-build=$(cd "$1" && pwd)
-runs=${2:-7}
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-work=$(mktemp -d)
-server_pid=""
-cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-
-"$build/server/kemo-devserver" --sotp-port 0 --probe-port 0 --http-port 0 \
-  >"$work/server.out" 2>/dev/null &
-server_pid=$!
-for _ in $(seq 100); do [ -s "$work/server.out" ] && break; sleep 0.1; done
-line=$(head -n 1 "$work/server.out")
-sotp=$(echo "$line" | sed -n 's/.*sotp=\([0-9]*\).*/\1/p')
-http=$(echo "$line" | sed -n 's/.*http=\([0-9]*\).*/\1/p')
-"$build/tests/app/kemo_app_measure_login" "$sotp" "$http" "$runs" 2>/dev/null
+. "$(dirname "$0")/measure_lib.sh"
+measure_begin "BUILD_DIR [RUNS]" "${1:-}"
+measure_run_against_server kemo_app_measure_login "${2:-7}"

@@ -2,57 +2,31 @@
 // real client would (login window, main window), has the server publish the notices,
 // waits until the live list holds them and prints the process's resident memory.
 //
-//   kemo_app_measure_memory SOTP_PORT HTTP_PORT [NOTICES]
+//   kemo_app_measure_memory SOTP_PORT HTTP_PORT [NOTICES [ADMIN_TOKEN]]
 #include <httplib.h>
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "clientcomm/cgc_base_client.h"
-#include "db/cppsqlite3_db.h"
-#include "db/local_database.h"
+#include "measure_fixture.h"
+#include "process_memory.h"
 #include "ui/list/message_element.h"
-#include "ui/list/message_list.h"
-#include "ui/login/login_dialog.h"
 #include "ui/main/main_frame.h"
-#include "ui/web/web_engine_setup.h"
 #include "ui/widgets/rich_label.h"
-#include "window_fixture.h"
 
-namespace {
-
-long status_kib(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-    }
-    return -1;
-}
-
-}  // namespace
+using namespace kemo::measure;
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s SOTP_PORT HTTP_PORT [NOTICES [ADMIN_TOKEN]]\n", argv[0]);
-        return 2;
-    }
-    const int sotp = std::stoi(argv[1]);
-    const int http = std::stoi(argv[2]);
-    const int notices = argc > 3 ? std::stoi(argv[3]) : 10000;
+    const ScriptArgs args = script_args(argc, argv, "[NOTICES [ADMIN_TOKEN]]", 10000);
+    const int notices = args.count;
     const std::string admin_token = argc > 4 ? argv[4] : "";
-    kemo::prepare_web_engine();
-    QApplication app(argc, argv);
+    MeasureApp app(argc, argv);
     // A real client's login, through the login window, against the server on loopback.
-    kemo::Desk desk(static_cast<std::uint16_t>(sotp), 0);
+    kemo::Desk desk(args.sotp, 0);
     kemo::MainFrame* frame = kemo::log_in(desk, "demo");
     if (frame == nullptr) return 1;
     // The city's count has arrived once the city label names it.
@@ -63,11 +37,11 @@ int main(int argc, char** argv) {
     }
     QTest::qWait(500);
     const int before = frame->live_count();
-    const long rss_before = status_kib("VmRSS:");
+    const long rss_before = own_status_kib("VmRSS:");
 
     std::atomic<int> published{0};
     std::thread publisher([&] {
-        httplib::Client web("127.0.0.1", http);
+        httplib::Client web("127.0.0.1", args.http);
         web.set_keep_alive(true);
         web.set_default_headers({{"X-Kemo-Admin-Token", admin_token}});
         for (int i = 0; i < notices; ++i) {
@@ -85,7 +59,7 @@ int main(int argc, char** argv) {
     std::printf("notices_published=%d notices_received=%d rows_alive=%ld\n", published.load(),
                 frame->live_count() - before, kemo::CMessageElementUI::live_count());
     std::printf("rss_after_login_kib=%ld rss_after_notices_kib=%ld peak_kib=%ld\n", rss_before,
-                status_kib("VmRSS:"), status_kib("VmHWM:"));
+                own_status_kib("VmRSS:"), own_status_kib("VmHWM:"));
     delete frame;
     desk.client->stop();
     return arrived ? 0 : 1;

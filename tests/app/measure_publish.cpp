@@ -7,7 +7,6 @@
 // The publisher ("quick", one second between publishes) runs on a clock of its own that
 // each run moves past the interval, so no run waits for the throttle. Prints every run,
 // then the median and the 99th percentile.
-#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
@@ -25,12 +24,13 @@
 #include "clientcomm/response.h"
 #include "clientcomm/sotp_vocabulary.h"
 #include "clientcomm/tick_clock.h"
-#include "dev_server.h"
-#include "server_options.h"
+#include "measure_fixture.h"
+#include "measure_server.h"
+#include "measure_stats.h"
 #include "ui/main/main_frame.h"
 #include "ui/send/send_dialog.h"
-#include "ui/web/web_engine_setup.h"
-#include "window_fixture.h"
+
+using namespace kemo::measure;
 
 namespace {
 
@@ -64,28 +64,13 @@ class ArrivalWatch : public kemo::CgcClientHandler {
     std::map<std::string, Clock::time_point> arrived_;
 };
 
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(p * double(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-    kemo::prepare_web_engine();
-    QApplication app(argc, argv);
-    kemo::RecordingPrompter prompter;
-    kemo::set_prompter(&prompter);
-    kemo::ServerOptions options;
-    options.sotp_port = 0;
-    options.probe_port = 0;
-    options.http_port = 0;
-    options.history = 3000;
-    options.seed = 5;
-    kemo::DevServer server(options);
-    server.start();
+    const int runs = runs_arg(argc, argv, 50);
+    MeasureApp app(argc, argv);
+    MeasureServer server(3000);
+    kemo::RecordingPrompter& prompter = server.prompter;
     int failed = 0;
     {
         auto clock = std::make_shared<ManualClock>();
@@ -93,12 +78,9 @@ int main(int argc, char** argv) {
         publisher.clock = clock;
         publisher.reconnect(server.sotp_port(), server.probe_port());
         kemo::Desk follower(server.sotp_port(), server.probe_port());
-        std::unique_ptr<kemo::MainFrame> frame(kemo::log_in(publisher, "quick"));
-        std::unique_ptr<kemo::MainFrame> other(kemo::log_in(follower, "demo2"));
-        if (frame == nullptr || other == nullptr) {
-            std::fprintf(stderr, "login failed\n");
-            return 1;
-        }
+        std::unique_ptr<kemo::MainFrame> frame(log_in_or_say(publisher, "quick"));
+        std::unique_ptr<kemo::MainFrame> other(log_in_or_say(follower, "demo2"));
+        if (frame == nullptr || other == nullptr) return 1;
         ArrivalWatch watch;
         follower.client->add_handler(&watch);
         auto* dialog = new kemo::SendDialog(publisher.context(), frame.get(), 0);
@@ -126,15 +108,7 @@ int main(int argc, char** argv) {
         }
         follower.client->remove_handler(&watch);
         delete dialog;
-        if (!ms.empty()) {
-            std::printf(
-                "click on 发布 to the notice in a second follower's handler: median %.2f ms, "
-                "99th percentile %.2f ms, min %.2f, max %.2f (%zu runs)\n",
-                percentile(ms, 0.5), percentile(ms, 0.99), *std::min_element(ms.begin(), ms.end()),
-                *std::max_element(ms.begin(), ms.end()), ms.size());
-        }
+        report("click on 发布 to the notice in a second follower's handler", ms, 2);
     }
-    kemo::set_prompter(nullptr);
-    server.stop();
     return failed == 0 ? 0 : 1;
 }

@@ -6,9 +6,7 @@
 //   kemo_app_measure_search [RUNS]
 //
 // Prints every run, then the median and the 99th percentile of each figure.
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -17,74 +15,21 @@
 #include <string>
 #include <vector>
 
-#include "dev_server.h"
 #include "info_server.h"
-#include "server_options.h"
+#include "measure_fixture.h"
+#include "measure_server.h"
+#include "measure_stats.h"
+#include "paint_watch.h"
+#include "ui/list/message_element.h"
 #include "ui/list/message_list.h"
 #include "ui/main/main_frame.h"
-#include "ui/web/web_engine_setup.h"
-#include "window_fixture.h"
 
-namespace {
-
-// Notes the end of the first paint for which `ready` holds.
-class PaintWatch : public QObject {
-  public:
-    PaintWatch(QWidget* widget, std::function<bool()> ready, const QElapsedTimer& clock)
-        : widget_(widget), ready_(std::move(ready)), clock_(clock) {
-        widget_->installEventFilter(this);
-    }
-    ~PaintWatch() override {
-        if (widget_ != nullptr) widget_->removeEventFilter(this);
-    }
-    qint64 at_ms = -1;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::Paint || at_ms >= 0 || !ready_()) return false;
-        // Painted here, within the paint the window system asked for, so that the time
-        // includes the paint itself.
-        widget_->removeEventFilter(this);
-        QCoreApplication::sendEvent(widget_, event);
-        at_ms = clock_.elapsed();
-        return true;
-    }
-
-  private:
-    QPointer<QWidget> widget_;
-    std::function<bool()> ready_;
-    const QElapsedTimer& clock_;
-};
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(p * double(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
-void report(const char* what, const std::vector<double>& ms) {
-    std::printf("%s: median %.1f ms, 99th percentile %.1f ms, min %.1f, max %.1f (%zu runs)\n",
-                what, percentile(ms, 0.5), percentile(ms, 0.99),
-                *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()),
-                ms.size());
-}
-
-}  // namespace
+using namespace kemo::measure;
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-    kemo::prepare_web_engine();
-    QApplication app(argc, argv);
-    kemo::RecordingPrompter prompter;
-    kemo::set_prompter(&prompter);
-    kemo::ServerOptions options;
-    options.sotp_port = 0;
-    options.probe_port = 0;
-    options.http_port = 0;
-    options.history = 3000;
-    options.seed = 5;
-    kemo::DevServer server(options);
-    server.start();
+    const int runs = runs_arg(argc, argv, 50);
+    MeasureApp app(argc, argv);
+    MeasureServer server(3000);
     for (int i = 0; i < runs; ++i) {
         server.info().publish_as("", 1, "杭州", "杭州",
                                  "测速" + std::to_string(i) + "号 杭州到上海 钢材30吨",
@@ -93,11 +38,8 @@ int main(int argc, char** argv) {
     int failed = 0;
     {
         kemo::Desk desk(server.sotp_port(), server.probe_port());
-        QPointer<kemo::MainFrame> frame = kemo::log_in(desk, "demo");
-        if (frame == nullptr) {
-            std::fprintf(stderr, "login failed\n");
-            return 1;
-        }
+        QPointer<kemo::MainFrame> frame = log_in_or_say(desk, "demo");
+        if (frame == nullptr) return 1;
         std::uint32_t tick = 100000;
         frame->set_tick_source([&] { return tick; });
         auto* edit = frame->findChild<QLineEdit*>(QStringLiteral("stsearchedt"));
@@ -144,11 +86,9 @@ int main(int argc, char** argv) {
             kemo::wait_until(
                 [&] { return desk.context().navigator.open_window("search", frame) == nullptr; });
         }
-        if (!search_ms.empty()) report("quick search click to first result row painted", search_ms);
-        if (!open_ms.empty()) report("search window: command to first paint", open_ms);
+        report("quick search click to first result row painted", search_ms);
+        report("search window: command to first paint", open_ms);
         delete frame;
     }
-    kemo::set_prompter(nullptr);
-    server.stop();
     return failed == 0 ? 0 : 1;
 }

@@ -7,98 +7,27 @@
 //   kemo_app_measure_tabs SOTP_PORT HTTP_PORT [RUNS]
 //
 // The left web panel is off, so the first click is the one that starts the engine.
-#include <dirent.h>
-#include <unistd.h>
-
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "clientcomm/cgc_base_client.h"
 #include "db/app_store.h"
+#include "measure_fixture.h"
+#include "measure_stats.h"
+#include "process_memory.h"
 #include "ui/main/app_tabs.h"
 #include "ui/main/main_frame.h"
-#include "ui/web/web_engine_setup.h"
 #include "ui/web/web_view.h"
-#include "window_fixture.h"
+
+using namespace kemo::measure;
 
 namespace {
-
-long proc_kib(long pid, const char* file, const char* field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-    }
-    return 0;
-}
-
-long parent_of(long pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    std::getline(in, stat);
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream rest(stat.substr(close + 2));
-    char state = 0;
-    long ppid = -1;
-    rest >> state >> ppid;
-    return ppid;
-}
-
-// This process and every process below it (the engine's).
-std::vector<long> process_tree() {
-    std::vector<long> all;
-    if (DIR* proc = opendir("/proc")) {
-        while (dirent* e = readdir(proc)) {
-            char* end = nullptr;
-            const long pid = std::strtol(e->d_name, &end, 10);
-            if (end != e->d_name && *end == '\0') all.push_back(pid);
-        }
-        closedir(proc);
-    }
-    std::vector<long> tree{static_cast<long>(::getpid())};
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (long pid : all) {
-            if (std::find(tree.begin(), tree.end(), pid) != tree.end()) continue;
-            if (std::find(tree.begin(), tree.end(), parent_of(pid)) != tree.end()) {
-                tree.push_back(pid);
-                grew = true;
-            }
-        }
-    }
-    return tree;
-}
-
-struct Memory {
-    long rss_self = 0, rss_total = 0, pss_total = 0;  // KiB
-    int processes = 0;
-};
-
-Memory memory_now() {
-    Memory m;
-    m.rss_self = proc_kib(::getpid(), "status", "VmRSS:");
-    for (long pid : process_tree()) {
-        m.rss_total += proc_kib(pid, "status", "VmRSS:");
-        m.pss_total += proc_kib(pid, "smaps_rollup", "Pss:");
-        ++m.processes;
-    }
-    return m;
-}
-
-long median(std::vector<long> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
-}
 
 QTreeWidgetItem* leaf(kemo::MainFrame* frame, int index) {
     QTreeWidgetItem* apps = frame->tree()->topLevelItem(0);
@@ -134,22 +63,13 @@ void print_memory(const char* what, const Memory& m) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s SOTP_PORT HTTP_PORT [RUNS]\n", argv[0]);
-        return 2;
-    }
-    const auto sotp = static_cast<std::uint16_t>(std::stoi(argv[1]));
-    const auto http = static_cast<std::uint16_t>(std::stoi(argv[2]));
-    const int runs = argc > 3 ? std::stoi(argv[3]) : 7;
-    kemo::prepare_web_engine();
-    QApplication app(argc, argv);
+    const ScriptArgs args = script_args(argc, argv, "[RUNS]", 7);
+    MeasureApp app(argc, argv);
 
-    kemo::Desk desk(sotp, 0);
-    desk.deployment.web_host = "127.0.0.1";
-    desk.deployment.web_side_port = http;
-    desk.deployment.web_left_panel = false;
+    kemo::Desk desk(args.sotp, 0);
+    aim_web(desk, args.http, false);
     // The application list of an earlier start, so that the tree has its leaves.
-    const std::string base = "http://127.0.0.1:" + std::to_string(http) + "/apps/";
+    const std::string base = "http://127.0.0.1:" + std::to_string(args.http) + "/apps/";
     const std::string query =
         ".aspx?sid=KEMO_SESSIONID&uid=KEMO_USERID&user=KEMO_USERNAME&pwd=KEMO_PASSWORD"
         "&key=KEMO_CLIENTKEY";
@@ -171,7 +91,7 @@ int main(int argc, char** argv) {
     if (first < 0 || second < 0) return 1;
     // Later clicks: a tab opened and closed again, RUNS times.
     std::vector<long> later;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < args.count; ++run) {
         const long ms = click_to_loaded(frame, 2);
         if (ms < 0) return 1;
         later.push_back(ms);
