@@ -4,7 +4,8 @@
 # median, minimum and maximum of repeated runs.
 #
 #   . "$(dirname "$0")/measure_lib.sh"
-#   measure_begin "BUILD_DIR [RUNS]" "${1:-}" server/kemo-devserver ...
+#   measure_begin "BUILD_DIR [RUNS]" "${1:-}"
+#   measure_run_against_server kemo_app_measure_login "${2:-7}"
 #
 # Sets `build` (the build folder, absolute) and `work` (a new folder).
 
