@@ -20,6 +20,23 @@ void ControlRoutes::unavailable(const QString& control, const QString& reason) {
     unavailable_.emplace_back(control, reason);
 }
 
+void ControlRoutes::inert(const QString& control, const QString& reason) {
+    inert_.emplace_back(control, reason);
+}
+
+QStringList ControlRoutes::inert_controls() const {
+    QStringList names;
+    for (const auto& entry : inert_) names << entry.first;
+    return names;
+}
+
+QString ControlRoutes::inert_reason(const QString& control) const {
+    for (const auto& [name, reason] : inert_) {
+        if (name == control) return reason;
+    }
+    return QString();
+}
+
 QStringList ControlRoutes::unavailable_controls() const {
     QStringList names;
     for (const auto& entry : unavailable_) names << entry.first;

@@ -1,6 +1,5 @@
 #include "ui/login/agreement_dialog.h"
 
-#include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -13,20 +12,21 @@ AgreementDialog::AgreementDialog(QWidget* owner) : QDialog(owner) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setWindowTitle(QStringLiteral("用户协议"));
-    QWidget* root = load_layout(QStringLiteral("agreementdialog.xml"), this);
+    root_ = load_layout(QStringLiteral("agreementdialog.xml"), this);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
-    if (root != nullptr) box->addWidget(root);
-    if (auto* text = find_control<QTextBrowser>(root, QStringLiteral("agreement"))) {
+    if (root_ != nullptr) box->addWidget(root_);
+    if (auto* text = find_control<QTextBrowser>(root_, QStringLiteral("agreement"))) {
         text->setPlainText(agreement_text());
         text->moveCursor(QTextCursor::Start);
     }
-    if (auto* close = find_control<QPushButton>(root, QStringLiteral("closebtn"))) {
-        connect(close, &QPushButton::clicked, this, &QDialog::close);
-    }
+    controls_.on(QStringLiteral("closebtn"), [this] { close(); });
+    controls_.connect_buttons(root_, this);
     resize(520, 480);
     if (owner != nullptr) move(owner->geometry().center() - rect().center());
 }
+
+QWidget* AgreementDialog::control(const QString& name) const { return find_control(root_, name); }
 
 QString AgreementDialog::agreement_text() {
     return QStringLiteral(

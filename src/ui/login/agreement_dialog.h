@@ -2,6 +2,8 @@
 // The user agreement, shown from the login window; independent and non-modal.
 #include <QDialog>
 
+#include "ui/framework/control_routes.h"
+
 namespace kemo {
 
 class AgreementDialog : public QDialog {
@@ -11,6 +13,13 @@ class AgreementDialog : public QDialog {
 
     // The agreement: a heading and sixteen numbered clauses.
     static QString agreement_text();
+
+    QWidget* control(const QString& name) const;
+    const ControlRoutes& controls() const { return controls_; }
+
+  private:
+    QWidget* root_ = nullptr;
+    ControlRoutes controls_;
 };
 
 }  // namespace kemo

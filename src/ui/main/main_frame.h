@@ -139,6 +139,8 @@ class MainFrame : public QWidget {
   protected:
     struct Alternate {};
     MainFrame(WindowContext& context, QWidget* parent, Alternate);
+    // A window of the class and layout `profile` describes, whatever the account's city.
+    MainFrame(WindowContext& context, QWidget* parent, MainFrameProfile profile);
 
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -146,7 +148,6 @@ class MainFrame : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    MainFrame(WindowContext& context, QWidget* parent, MainFrameProfile profile);
     void build();
     void initialise();
     // main_frame_commands.cpp

@@ -79,7 +79,10 @@ SearchCustomerDialog::SearchCustomerDialog(WindowContext& context, QWidget* main
         });
     });
     controls_.on(QStringLiteral("savemysearchbtn"), [this] { save(); });
-    if (mode_ == Mode::Search) controls_.on(QStringLiteral("searchbtn"), [this] { search(); });
+    if (mode_ == Mode::Search)
+        controls_.on(QStringLiteral("searchbtn"), [this] { search(); });
+    else
+        controls_.inert(QStringLiteral("searchbtn"), QStringLiteral("hidden while saving"));
     controls_.on(QStringLiteral("closebtn"), [this] { close(); });
     controls_.connect_buttons(root_, this);
     fill();

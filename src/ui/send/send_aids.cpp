@@ -114,6 +114,7 @@ QString SendAids::text_of(const QString& name) const {
 
 void SendAids::wire_buttons() {
     auto each = [this](const char* name, auto action) {
+        buttons_ << QString::fromLatin1(name);
         for (QAbstractButton* b : root_->findChildren<QAbstractButton*>(QString::fromLatin1(name)))
             connect(b, &QAbstractButton::clicked, this, [b, action] { action(b); });
     };

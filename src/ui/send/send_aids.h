@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "info/keyword_list.h"
@@ -40,6 +41,9 @@ class SendAids : public QObject {
     // A child of `dialog` that the dialog also destroys first, before its controls.
     explicit SendAids(SendDialog& dialog);
     ~SendAids() override;
+
+    // The names of the layout's buttons the aids answer (the window declares them inert).
+    const QStringList& buttons() const { return buttons_; }
 
     // The menu `button` opens ("cykeywordbtn", a "cywordbtn", "localkw"N"btn"), built as
     // it would be shown; null for any other button.
@@ -79,6 +83,7 @@ class SendAids : public QObject {
     QPointer<QWidget> focused_;
     QPoint focused_corner_;
     QPointer<CNumberPicker> picker_;
+    QStringList buttons_;
 };
 
 }  // namespace kemo

@@ -86,6 +86,8 @@ SendDialog::SendDialog(WindowContext& context, QWidget* main_window, int page)
     handler_added_ = context_.client.add_handler(this);
     // The writing aids attach to the pages here.
     aids_ = std::make_unique<SendAids>(*this);
+    for (const QString& name : aids_->buttons())
+        controls_.inert(name, QStringLiteral("answered by the writing aids (send_aids.cpp)"));
 }
 
 SendDialog::~SendDialog() {

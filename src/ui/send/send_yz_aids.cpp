@@ -58,9 +58,11 @@ SendYZAids::SendYZAids(SendYZDialog& dialog)
 }
 
 void SendYZAids::wire_buttons() {
+    buttons_ << kWordTile;
     for (QAbstractButton* b : root_->findChildren<QAbstractButton*>(kWordTile))
         connect(b, &QAbstractButton::clicked, this, [this, b] { word(b->text()); });
     auto on = [this](const char* name, auto action) {
+        buttons_ << QString::fromLatin1(name);
         if (auto* b = find_control<QAbstractButton>(root_, QString::fromLatin1(name)))
             connect(b, &QAbstractButton::clicked, this, action);
     };

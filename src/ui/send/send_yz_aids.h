@@ -28,6 +28,9 @@ class SendYZAids : public QObject {
     const QString& chosen_province() const { return province_; }
     const QString& chosen_city() const { return city_; }
 
+    // The names of the layout's buttons the aids answer (the window declares them inert).
+    const QStringList& buttons() const { return buttons_; }
+
     // The tiles the panel shows now, in order.
     QList<QAbstractButton*> tiles() const;
 
@@ -43,6 +46,7 @@ class SendYZAids : public QObject {
     QWidget* panel_ = nullptr;
     QString province_;
     QString city_;
+    QStringList buttons_;
 };
 
 }  // namespace kemo

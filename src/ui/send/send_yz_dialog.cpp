@@ -67,6 +67,8 @@ SendYZDialog::SendYZDialog(WindowContext& context, QWidget* main_window)
     handler_added_ = context_.client.add_handler(this);
     // The writing aids attach here.
     aids_ = std::make_unique<SendYZAids>(*this);
+    for (const QString& name : aids_->buttons())
+        controls_.inert(name, QStringLiteral("answered by the writing aids (send_yz_aids.cpp)"));
 }
 
 SendYZDialog::~SendYZDialog() {

@@ -608,24 +608,23 @@ class MainWindowTest : public WindowTestBase {
         delete frame;
     }
 
-    void every_declared_control_is_in_the_layout_data() {
+    void each_account_has_its_layout_data() {
         QTest::addColumn<QString>("account");
         QTest::newRow("main_frame") << "demo";
         QTest::newRow("main_frame_HN") << "changsha";
         QTest::newRow("main_frame_SX") << "taiyuan";
         QTest::newRow("main_frame_YZ") << "yangzhou";
     }
-    void every_declared_control_is_in_the_layout() {
-        // A control renamed in a layout fails here instead of silently doing nothing.
+    void each_account_has_its_layout() {
+        // The account's city chooses the layout (the layout test checks each against the
+        // window's control table).
         QFETCH(QString, account);
         Desk desk(sotp_port(), probe_port());
         QPointer<MainFrame> frame = log_in(desk, account.toUtf8().constData());
         QVERIFY(frame != nullptr);
+        QCOMPARE(frame->layout_name(),
+                 QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".xml"));
         QVERIFY(!frame->controls().controls().isEmpty());
-        for (const QString& name : frame->controls().controls()) {
-            QVERIFY2(frame->control(name) != nullptr,
-                     qPrintable(name + " is not in " + frame->layout_name()));
-        }
         delete frame;
     }
 

@@ -565,10 +565,6 @@ class SearchWindowsTest : public WindowTestBase {
         dialog = open_search(desk, frame, "searchbtn");
         QVERIFY(dialog->findChild<QRadioButton*>(QStringLiteral("search1opt"))->isHidden());
         QCOMPARE(dialog->page(), 1);
-        // Every declared control is in the layout.
-        for (const QString& name : dialog->controls().controls()) {
-            QVERIFY2(dialog->control(name) != nullptr, qPrintable(name));
-        }
         delete frame;
         // 扬州 accounts open the third page.
         Desk yz(sotp_port(), probe_port());
@@ -729,9 +725,6 @@ class SearchWindowsTest : public WindowTestBase {
             qobject_cast<CitySelDialog*>(desk.context().navigator.open_window("citysel", search));
         QVERIFY(picker != nullptr);
         QCOMPARE(picker->windowTitle(), QStringLiteral("高级搜索城市选择"));
-        for (const QString& name : picker->controls().controls()) {
-            QVERIFY2(picker->control(name) != nullptr, qPrintable(name));
-        }
         QVERIFY(select_text(picker, "provlist", QStringLiteral("北京")));
         picker->click("addbtn");
         QVERIFY(select_text(picker, "provlist", QStringLiteral("天津")));

@@ -190,8 +190,6 @@ class StoredSearchesTest : public WindowTestBase {
         auto* manager = qobject_cast<SearchMgrDialog*>(
             desk.context().navigator.open_window("searchmgr", frame));
         QVERIFY(manager != nullptr);
-        for (const QString& name : manager->controls().controls())
-            QVERIFY2(manager->control(name) != nullptr, qPrintable(name));
         QTreeWidget* rows = manager->rows();
         const QString a = QStringLiteral("在[杭州]中搜索[钢材|木材]+[现货+急]");
         const QString b = QStringLiteral("在[南京]中搜索[煤]+[]");

@@ -79,7 +79,7 @@ class KeywordEditorsTest : public WindowTestBase {
     Q_OBJECT
 
   private slots:
-    void both_editors_declare_their_controls_and_name_them() {
+    void both_editors_name_their_controls() {
         Desk desk(sotp_port(), probe_port());
         KeywordDialog features(desk.context(), nullptr);
         LightKeyWordDialog highlights(desk.context(), nullptr);
@@ -87,12 +87,6 @@ class KeywordEditorsTest : public WindowTestBase {
         QCOMPARE(highlights.windowTitle(), QStringLiteral("列表信息高亮关键字设置"));
         for (QDialog* d : std::initializer_list<QDialog*>{&features, &highlights}) {
             d->show();
-            const ControlRoutes& routes =
-                d == &features ? features.controls() : highlights.controls();
-            for (const QString& name : routes.controls()) {
-                QWidget* c = d == &features ? features.control(name) : highlights.control(name);
-                QVERIFY2(c != nullptr, qPrintable(name));
-            }
             auto tree = accessible_tree(QAccessible::queryAccessibleInterface(d));
             QVERIFY2(unnamed_controls(tree).isEmpty(),
                      qPrintable(d->objectName() + ": " + unnamed_controls(tree).join("; ")));
