@@ -15,7 +15,7 @@ using kemo::MainFrameProfile;
 namespace {
 
 MainFrameProfile profile_of(const QString& account_kind) {
-    if (account_kind == QLatin1String("长沙")) return MainFrameProfile::alternate_layout();
+    if (account_kind == QStringLiteral("长沙")) return MainFrameProfile::alternate_layout();
     return MainFrameProfile::for_account(account_kind.toStdString());
 }
 
