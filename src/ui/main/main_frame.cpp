@@ -44,15 +44,12 @@ MainFrame::MainFrame(WindowContext& context, QWidget* parent)
     : MainFrame(context, parent,
                 MainFrameProfile::for_account(context.client.get_reference_city())) {}
 
-MainFrame::MainFrame(WindowContext& context, QWidget* parent, Alternate)
-    : MainFrame(context, parent, MainFrameProfile::alternate_layout()) {}
-
 MainFrame::MainFrame(WindowContext& context, QWidget* parent, MainFrameProfile profile)
     : QWidget(parent),
       context_(context),
       profile_(std::move(profile)),
       reference_city_(context.client.get_reference_city()),
-      messages_(context.client, *this, profile_.alternate) {
+      messages_(context.client, *this, profile_.resumes_after_reconnect) {
     build();
 }
 
@@ -67,11 +64,11 @@ void MainFrame::build() {
     if (root_ != nullptr) box->addWidget(root_);
 
     master_ = find_control<CMessageListUI>(root_, QStringLiteral("Master"));
-    if (!profile_.alternate)
+    if (!profile_.master_shows_searches)
         search_ = find_control<CMessageListUI>(root_, QStringLiteral("Search"));
-    if (master_ != nullptr && profile_.alternate) {
-        // The alternate layout's "Master" shows search results too: in search mode it
-        // asks for the search's pages, whose rows are the only ones it then takes.
+    if (master_ != nullptr && profile_.master_shows_searches) {
+        // In search mode "Master" asks for the search's pages, whose rows are the only
+        // ones it then takes.
         live_feed_ = new ListFeed(
             *master_, live_or_search_pages(context_.client, [this] { return search_mode_; }), this);
         search_feed_ = live_feed_;
@@ -139,8 +136,7 @@ void MainFrame::set_label(const QString& name, const QString& markup, bool fixed
 }
 
 void MainFrame::initialise() {
-    const bool own_parts = !profile_.alternate;  // background, title, labels, buttons
-    if (own_parts) {
+    if (profile_.own_frame) {
         start_skins();
         set_label(QStringLiteral("title_text"),
                   QStringLiteral("{f 微软雅黑 14}{c #FFFFFF}货运信息交换{/c}{/f}"), false);
@@ -174,7 +170,7 @@ void MainFrame::initialise() {
         list->set_phone_mode(phone_mode);
         list->set_reference_city(reference_city_);
     }
-    if (own_parts) {
+    if (profile_.own_frame) {
         set_label(QStringLiteral("txtusername"),
                   QString::fromStdString(context_.client.get_account()), false);
     }
@@ -182,18 +178,18 @@ void MainFrame::initialise() {
     // a new session: the city the session followed before must not make this a no-op.
     context_.client.reset_current_city();
     context_.client.CityChange(context_.client.get_default_city(), 0);
-    if (own_parts) restore_search_panel();
+    if (profile_.search_panel) restore_search_panel();
     side_->start_login_popup();
-    if (own_parts) {
-        if (reference_city_ == "太原" || reference_city_ == "临汾") {
-            if (QWidget* b = control(QStringLiteral("searchLTLbtn"))) b->show();
+    if (profile_.ltl_button) {
+        if (QWidget* b = control(QStringLiteral("searchLTLbtn"))) b->show();
+    }
+    if (profile_.local_buttons) {
+        for (const char* name : {"localmsgbtn", "localsendbtn"}) {
+            if (QWidget* b = control(QString::fromLatin1(name))) b->show();
         }
-        if (reference_city_ == "扬州") {
-            for (const char* name : {"localmsgbtn", "localsendbtn"}) {
-                if (QWidget* b = control(QString::fromLatin1(name))) b->show();
-            }
-            open_city_tabs();
-        }
+    }
+    if (profile_.fixed_city_tabs) open_city_tabs();
+    if (profile_.search_panel) {
         if (QWidget* panel = control(QStringLiteral("searchpanle"))) {
             messages_.set_search_panel_visible(!panel->isHidden());
         }
@@ -208,7 +204,7 @@ void MainFrame::initialise() {
         }
         tree_->build(apps, context_.client.get_default_city());
     }
-    if (profile_.alternate) fill_provinces();
+    if (profile_.province_boxes) fill_provinces();
     show_web_advertisement();
 }
 

@@ -56,7 +56,8 @@ class MainFrame : public QWidget {
     ~MainFrame() override;
 
     const MainFrameProfile& profile() const { return profile_; }
-    bool is_alternate() const { return profile_.alternate; }
+    // `MainFrameHN`: "Master" shows the live stream and search results in turn.
+    bool is_alternate() const { return profile_.master_shows_searches; }
     const QString& layout_name() const { return profile_.layout; }
     QWidget* control(const QString& name) const;
     CMessageListUI* master() const { return master_; }
@@ -137,8 +138,6 @@ class MainFrame : public QWidget {
     SkinFollower& skin_follower() const { return *skin_follower_; }
 
   protected:
-    struct Alternate {};
-    MainFrame(WindowContext& context, QWidget* parent, Alternate);
     // A window of the class and layout `profile` describes, whatever the account's city.
     MainFrame(WindowContext& context, QWidget* parent, MainFrameProfile profile);
 
@@ -235,9 +234,9 @@ class MainFrame : public QWidget {
     MainFrameMessages messages_;
     QWidget* root_ = nullptr;
     CMessageListUI* master_ = nullptr;
-    CMessageListUI* search_ = nullptr;  // null in the alternate layout
+    CMessageListUI* search_ = nullptr;  // null where "Master" shows searches
     ListFeed* live_feed_ = nullptr;
-    ListFeed* search_feed_ = nullptr;  // feeds "Master" in the alternate layout's search mode
+    ListFeed* search_feed_ = nullptr;  // the live feed where "Master" shows searches
     CityTree* tree_ = nullptr;
     std::unique_ptr<SideContent> side_;
     std::unique_ptr<WindowTimers> timers_;
@@ -249,7 +248,7 @@ class MainFrame : public QWidget {
     int live_count_ = 0;
     int search_count_ = 0;
     int sound_switch_ = 0;
-    bool search_mode_ = false;      // alternate layout: "Master" shows search results
+    bool search_mode_ = false;      // "Master" shows search results
     bool advertisement_on_ = true;  // "leftAdBtn": the left web advertisement is wanted
     bool was_maximised_ = false;
     QPointer<LoginDialog> relogin_;

@@ -54,7 +54,7 @@ void MainFrame::declare_controls() {
     }
     controls_.on(QStringLiteral("encryptbtn"),
                  [this] { toggle_telephones(QStringLiteral("encryptbtn")); });
-    if (profile_.alternate) {
+    if (profile_.paging_buttons) {
         controls_.on(QStringLiteral("hiddenbtn"), [this] { toggle_panel("citypanel"); });
         controls_.on(QStringLiteral("bigbtn"), [this] { change_font_size(+2); });
         controls_.on(QStringLiteral("smallbtn"), [this] { change_font_size(-2); });
@@ -62,37 +62,36 @@ void MainFrame::declare_controls() {
         controls_.on(QStringLiteral("prevpage"), [this] { master_->page_up(); });
         controls_.on(QStringLiteral("nextline"), [this] { master_->line_down(); });
         controls_.on(QStringLiteral("prevline"), [this] { master_->line_up(); });
-        controls_.on(QStringLiteral("favoritebtn"),
-                     [this] { context_.navigator.open_favorites(this); });
-        controls_.on(QStringLiteral("setbtn"), [this] { open_settings(); });
-        declare_search_controls();
-        declare_send_controls();
-        return;
     }
-    for (const QString& button : menu_buttons()) {
-        controls_.on(button, [this, button] { show_menu(button); });
+    controls_.on(profile_.favourites_button, [this] { context_.navigator.open_favorites(this); });
+    if (!profile_.settings_button.isEmpty())
+        controls_.on(profile_.settings_button, [this] { open_settings(); });
+    if (profile_.menu_buttons) {
+        for (const QString& button : menu_buttons()) {
+            controls_.on(button, [this, button] { show_menu(button); });
+        }
+        controls_.on(QStringLiteral("searchLTLbtn"), [this] { toggle_ltl(); });
+        controls_.on(QStringLiteral("skinbtn"), [this] {
+            context_.navigator.open_skin_picker(this, skin_number_,
+                                                [this](int number) { choose_skin(number); });
+        });
+        controls_.on(QStringLiteral("mainscrollbtn"),
+                     [this] { toggle_follow(QStringLiteral("mainscrollbtn")); });
+        controls_.on(QStringLiteral("mastertotopbtn"), [this] { master_->home(); });
+        controls_.on(QStringLiteral("mysendbtn"), [this] { show_my_messages(); });
     }
-    controls_.on(QStringLiteral("searchLTLbtn"), [this] { toggle_ltl(); });
-    controls_.on(QStringLiteral("skinbtn"), [this] {
-        context_.navigator.open_skin_picker(this, skin_number_,
-                                            [this](int number) { choose_skin(number); });
-    });
     if (profile_.local_buttons) {
         controls_.on(QStringLiteral("localmsgbtn"), [this] { back_to_home_city(); });
         controls_.on(QStringLiteral("localsendbtn"),
                      [this] { context_.navigator.open_local_send(this); });
     }
-    for (const char* name : {"mainscrollbtn", "searchscrollbtn"}) {
-        const QString button = QString::fromLatin1(name);
-        controls_.on(button, [this, button] { toggle_follow(button); });
+    if (profile_.search_panel) {
+        controls_.on(QStringLiteral("searchscrollbtn"),
+                     [this] { toggle_follow(QStringLiteral("searchscrollbtn")); });
+        controls_.on(QStringLiteral("searchtotopbtn"), [this] { search_->home(); });
+        controls_.on(QStringLiteral("closesearchbtn"), [this] { close_search_panel(); });
+        controls_.on(QStringLiteral("maxsearchbtn"), [this] { toggle_search_panel_size(); });
     }
-    controls_.on(QStringLiteral("mastertotopbtn"), [this] { master_->home(); });
-    controls_.on(QStringLiteral("searchtotopbtn"), [this] { search_->home(); });
-    controls_.on(QStringLiteral("mysendbtn"), [this] { show_my_messages(); });
-    controls_.on(QStringLiteral("closesearchbtn"), [this] { close_search_panel(); });
-    controls_.on(QStringLiteral("favoritesbtn"),
-                 [this] { context_.navigator.open_favorites(this); });
-    controls_.on(QStringLiteral("maxsearchbtn"), [this] { toggle_search_panel_size(); });
     declare_search_controls();
     declare_send_controls();
 }

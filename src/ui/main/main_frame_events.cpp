@@ -67,8 +67,8 @@ void MainFrame::route_events() {
     dispatcher_->on(kMailbox, [this](AppEvent&) { take_messages(); });
     dispatcher_->on(kApplyDisplaySettings, [this](AppEvent&) { apply_display_settings(); });
     dispatcher_->on(kHighlightKeywords, [this](AppEvent&) { read_highlight_keywords(); });
-    // Live rows go to "Master", except in the alternate layout's search mode, where
-    // "Master" shows a search result; a row that is not placed is freed with its event.
+    // Live rows go to "Master", except in its search mode (where "Master" shows searches),
+    // when it shows a search result; a row that is not placed is freed with its event.
     dispatcher_->on(kPlaceLive, [this](AppEvent& e) {
         if (live_feed_ != nullptr && !search_mode_) live_feed_->place(take_row(e));
     });
@@ -79,26 +79,27 @@ void MainFrame::route_events() {
         update_live_counter();
     });
     dispatcher_->on(kPlaceSearch, [this](AppEvent& e) {
-        if (search_feed_ != nullptr && (!profile_.alternate || search_mode_)) {
+        if (search_feed_ != nullptr && (!profile_.master_shows_searches || search_mode_)) {
             search_feed_->place(take_row(e));
         }
     });
     dispatcher_->on(kAppendSearch, [this](AppEvent& e) {
-        if (search_feed_ == nullptr || (profile_.alternate && !search_mode_)) return;
+        if (search_feed_ == nullptr || (profile_.master_shows_searches && !search_mode_)) return;
         RowPtr row = take_row(e);
         const std::string message = row != nullptr ? row->record.Message : std::string();
         if (!search_feed_->append(std::move(row))) return;
         live_match(message);
         ++search_count_;
         set_label(profile_.search_counter, search_counter_text(search_count_));
-        if (!profile_.alternate && sound_switch_ == 1) arrival_sound_.play();
+        if (profile_.search_arrival_sound && sound_switch_ == 1) arrival_sound_.play();
     });
     dispatcher_->on(kLiveCount, [this](AppEvent& e) {
         live_count_ = static_cast<int>(e.value());
-        if (profile_.alternate) {
+        if (profile_.master_shows_searches) {
             search_mode_ = false;
             if (master_ != nullptr) master_->set_keywords({});
-        } else {
+        }
+        if (profile_.scaled_live_counter) {
             scaling_ =
                 CountScaling::decide(cities_, reference_city_, context_.client.current_city());
         }
@@ -108,10 +109,10 @@ void MainFrame::route_events() {
     });
     dispatcher_->on(kSearchCount, [this](AppEvent& e) {
         search_count_ = static_cast<int>(e.value());
-        if (profile_.alternate) {
-            search_mode_ = true;
-        } else if (auto* b = find_control<QPushButton>(root_, QStringLiteral("searchscrollbtn"))) {
-            b->setText(QStringLiteral("停止滚动"));
+        if (profile_.master_shows_searches) search_mode_ = true;
+        if (profile_.search_panel) {
+            if (auto* b = find_control<QPushButton>(root_, QStringLiteral("searchscrollbtn")))
+                b->setText(QStringLiteral("停止滚动"));
         }
         if (search_feed_ != nullptr) search_feed_->begin(search_count_);
         set_label(profile_.search_counter, search_counter_text(search_count_));
@@ -133,7 +134,7 @@ void MainFrame::route_events() {
         context_.navigator.open_publish_result_popup(this, static_cast<int>(e.value()));
     });
     dispatcher_->on(kSearchHeader, [this](AppEvent&) {
-        if (profile_.alternate) search_mode_ = true;
+        if (profile_.master_shows_searches) search_mode_ = true;
         refresh_search_header(QString());
     });
     dispatcher_->on(kHistoryManager,
@@ -227,7 +228,7 @@ void MainFrame::forced_offline(const QString& text) {
 
 void MainFrame::relogin_result(int code) {
     if (code == result::kOk) {
-        if (!profile_.alternate) {
+        if (profile_.own_frame) {
             set_label(QStringLiteral("txtusername"),
                       QString::fromStdString(context_.client.get_account()), false);
         }
@@ -258,7 +259,7 @@ void MainFrame::relogin_result(int code) {
 }
 
 void MainFrame::open_relogin_window() {
-    if (profile_.alternate || relogin_ != nullptr) return;
+    if (!profile_.own_frame || relogin_ != nullptr) return;
     QWidget* bg = control(QStringLiteral("bg"));
     if (bg == nullptr) return;
     // The skin's picture and colour, when "bg" shows a package's picture.
@@ -280,7 +281,7 @@ namespace kemo {
 
 void MainFrame::refresh_search_header(const QString& text) {
     IClient& client = context_.client;
-    if (!profile_.alternate) {
+    if (profile_.search_panel) {
         if (QWidget* panel = control(QStringLiteral("searchpanle"))) panel->show();
         messages_.set_search_panel_visible(true);
     }
@@ -301,13 +302,13 @@ void MainFrame::refresh_search_header(const QString& text) {
         words += key1 + "]+[" + key2 + "]";
         append_markup_literal(header, words);
     }
-    set_label(profile_.alternate ? profile_.city_label : QStringLiteral("txtsearchnotify"),
-              QString::fromStdString(header), false);
+    set_label(profile_.search_header, QString::fromStdString(header), false);
     // The search's words are highlighted in its list, and notices of the service too.
     std::vector<std::string> words = split_keywords(key1, "|");
     for (std::string& word : split_keywords(key2, "+")) words.push_back(std::move(word));
     words.push_back("公告");
-    if (CMessageListUI* list = profile_.alternate ? master_ : search_) list->set_keywords(words);
+    if (CMessageListUI* list = profile_.master_shows_searches ? master_ : search_)
+        list->set_keywords(words);
     auto* quick = find_control<QLineEdit>(root_, QStringLiteral("stsearchedt"));
     if (quick != nullptr && !key1.empty()) {
         quick->setText(QString::fromStdString(key1).replace(QLatin1Char('|'), QLatin1Char(' ')));

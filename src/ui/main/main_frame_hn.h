@@ -9,7 +9,7 @@ class MainFrameHN : public MainFrame {
     Q_OBJECT
   public:
     explicit MainFrameHN(WindowContext& context, QWidget* parent = nullptr)
-        : MainFrame(context, parent, Alternate{}) {}
+        : MainFrame(context, parent, MainFrameProfile::alternate_layout()) {}
 };
 
 }  // namespace kemo

@@ -12,8 +12,8 @@
 
 namespace kemo {
 
-MainFrameMessages::MainFrameMessages(IClient& client, QObject& window, bool alternate)
-    : client_(client), window_(window), alternate_(alternate) {}
+MainFrameMessages::MainFrameMessages(IClient& client, QObject& window, bool resumes_after_reconnect)
+    : client_(client), window_(window), resumes_after_reconnect_(resumes_after_reconnect) {}
 
 MainFrameMessages::~MainFrameMessages() { detach(); }
 
@@ -53,7 +53,7 @@ void MainFrameMessages::login_answer(const IResponse& message) {
     }
     if (code != result::kOk) {
         client_.stop();
-    } else if (!alternate_ && client_.has_credentials()) {
+    } else if (resumes_after_reconnect_ && client_.has_credentials()) {
         // Resume what the window showed: the same city (the session follows nothing after
         // a reconnection) and the last search when the search panel shows.
         const std::string city = client_.current_city();

@@ -21,8 +21,9 @@ class IClient;
 
 class MainFrameMessages : public CgcClientHandler {
   public:
-    // Posts to `window`; `alternate`: the window is `MainFrameHN`.
-    MainFrameMessages(IClient& client, QObject& window, bool alternate);
+    // Posts to `window`; `resumes_after_reconnect`: a login after a reconnection resumes
+    // the window's city and its search, else the session goes back to the home city.
+    MainFrameMessages(IClient& client, QObject& window, bool resumes_after_reconnect);
     ~MainFrameMessages() override;
     MainFrameMessages(const MainFrameMessages&) = delete;
     MainFrameMessages& operator=(const MainFrameMessages&) = delete;
@@ -54,7 +55,7 @@ class MainFrameMessages : public CgcClientHandler {
 
     IClient& client_;
     QObject& window_;
-    const bool alternate_;
+    const bool resumes_after_reconnect_;
     std::atomic<bool> attached_{false};
     std::atomic<bool> search_panel_visible_{false};
     WindowMailbox mailbox_{kMaxWaitingRows};

@@ -39,18 +39,14 @@ std::string joined(const std::vector<std::string>& pieces, const char* separator
 }  // namespace
 
 void MainFrame::declare_search_controls() {
-    if (profile_.alternate) {
-        controls_.on(QStringLiteral("fastsearchbtn"), [this] { quick_search(); });
-        controls_.on(QStringLiteral("searchbtn"),
-                     [this] { context_.navigator.open_search(this, 0); });
-        controls_.on(QStringLiteral("historybtn"),
-                     [this] { show_menu(QStringLiteral("historybtn")); });
-        return;
+    controls_.on(profile_.quick_search.button, [this] { quick_search(); });
+    controls_.on(QStringLiteral("searchbtn"),
+                 [this] { context_.navigator.open_search(this, profile_.search_button_form); });
+    if (!profile_.history_button.isEmpty()) {
+        const QString button = profile_.history_button;
+        controls_.on(button, [this, button] { show_menu(button); });
     }
-    controls_.on(QStringLiteral("stsearchbtn"), [this] { quick_search(); });
-    controls_.on(QStringLiteral("searchbtn"), [this] {
-        context_.navigator.open_search(this, reference_city_ == "扬州" ? 2 : 0);
-    });
+    if (!profile_.menu_buttons) return;
     controls_.on(QStringLiteral("moresearchbtn"),
                  [this] { context_.navigator.open_search(this, 2); });
     controls_.on(QStringLiteral("mysearchbtn"), [this] { run_followed_search(); });
@@ -102,29 +98,22 @@ void MainFrame::set_tick_source(std::function<std::uint32_t()> tick) { tick_ = s
 std::uint32_t MainFrame::tick_now() const { return tick_ ? tick_() : boot_tick_ms(); }
 
 void MainFrame::quick_search() {
-    const bool alt = profile_.alternate;
-    auto* box = find_control<QLineEdit>(
-        root_, alt ? QStringLiteral("searchedit") : QStringLiteral("stsearchedt"));
+    const MainFrameProfile::QuickSearch& quick = profile_.quick_search;
+    auto* box = find_control<QLineEdit>(root_, quick.box);
     const QString text = box != nullptr ? box->text() : QString();
     if (text.isEmpty()) {
-        prompter().show_message(this, kQuickCaption,
-                                alt ? QStringLiteral("请输入搜索内容。")
-                                    : QStringLiteral("亲，您还没有输入搜索内容哦。"));
+        prompter().show_message(this, kQuickCaption, quick.empty_text);
         return;
     }
     const std::uint32_t now = tick_now();
     if (now - last_quick_search_ < kQuickSearchPauseMs) {
-        prompter().show_message(this, kQuickCaption,
-                                alt ? QStringLiteral("请不要频繁按搜索哦，太费鼠标了。")
-                                    : QStringLiteral("亲，请不要频繁按搜索哦，太费鼠标了。"));
+        prompter().show_message(this, kQuickCaption, quick.too_soon_text);
         return;
     }
-    std::string city;
-    if (alt) {
-        if (auto* cities = find_control<QComboBox>(root_, QStringLiteral("citycmb")))
-            city = cities->currentText().toStdString();
-    } else {
-        city = context_.client.last_search_city();
+    std::string city = context_.client.last_search_city();
+    if (!quick.city_box.isEmpty()) {
+        auto* cities = find_control<QComboBox>(root_, quick.city_box);
+        city = cities != nullptr ? cities->currentText().toStdString() : std::string();
     }
     const SearchValues search{0, city, joined(split_keywords(text.toStdString(), " "), "|"), ""};
     // Not sent, it is not named anywhere: no header, no history entry.
@@ -139,7 +128,7 @@ void MainFrame::quick_search() {
 }
 
 void MainFrame::search_started() {
-    if (profile_.alternate) search_mode_ = true;
+    if (profile_.master_shows_searches) search_mode_ = true;
     refresh_search_header(QString());
 }
 
@@ -149,9 +138,9 @@ void MainFrame::run_stored_search(const SearchValues& search, std::optional<int>
         // Not sent, it is not named anywhere: no header, no history entry.
         if (!send_search_or_told(this, context_.client, search)) return;
         search_started();
-    } else if (!profile_.alternate) {
-        // The search panel shows, still headed by the search before. The alternate layout
-        // has no panel: its one list stays on the live stream.
+    } else if (profile_.search_panel) {
+        // The search panel shows, still headed by the search before. Without a panel the
+        // one list stays on the live stream.
         refresh_search_header(QString());
     }
     // Refused or not, the search becomes the newest history entry.
@@ -215,9 +204,9 @@ void MainFrame::run_history_entry(int id) {
 void MainFrame::restore_search_panel() {
     try {
         OptionSwitches options(context_.db);
-        // 扬州 accounts whose panel was closed see the cities of their last multi-city
+        // Accounts whose panel was closed may see the cities of their last multi-city
         // search instead.
-        if (reference_city_ == "扬州" && options.search_panel_closed()) {
+        if (profile_.customer_search_without_panel && options.search_panel_closed()) {
             const std::string cities = options.customer_search();
             if (!cities.empty()) {
                 context_.client.SearchMsg(cities, "", "", 0);
@@ -253,7 +242,7 @@ void MainFrame::start_live_alerts() {
         show();
         raise();
         activateWindow();
-        if (!profile_.alternate) {
+        if (profile_.search_panel) {
             if (QWidget* panel = control(QStringLiteral("searchpanle"))) panel->show();
             messages_.set_search_panel_visible(true);
         }

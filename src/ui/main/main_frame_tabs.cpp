@@ -67,8 +67,7 @@ const QString kTabsFull = QStringLiteral("最多只能打开%1个标签页，请
 }  // namespace
 
 void MainFrame::build_tabs() {
-    // The alternate layout has neither the fixed buttons nor the history label.
-    if (!profile_.alternate) {
+    if (profile_.fixed_app_buttons) {
         for (const FixedApp& app : kFixedApps) {
             const QString title = QString::fromUtf8(app.title);
             controls_.on(QString::fromLatin1(app.button), [this, title] { open_fixed_app(title); });

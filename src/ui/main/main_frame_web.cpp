@@ -33,7 +33,7 @@ void MainFrame::show_web_advertisement() {
     ad->set_home_page(QUrl(QString::fromStdString(side_->left_panel_url())));
     QWidget* panel = control(QStringLiteral("leftpanel"));
     ad->setVisible(advertisement_on_ && (panel == nullptr || !panel->isHidden()));
-    if (profile_.alternate || reference_city_ != "连云港") return;
+    if (!profile_.full_size_advertisement) return;
     auto* full = find_control<CWebView>(root_, QStringLiteral("WebFullAd"));
     if (full == nullptr) return;
     full->set_failure_placeholder(QString());
