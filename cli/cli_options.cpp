@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "clientcomm/sotp_vocabulary.h"
+
 namespace kemo::cli {
 
 const char* const kUsage =
@@ -105,7 +107,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         if (operands != 0) return fail(o.command + " takes no operands");
     } else if (o.command == "publish") {
         if (operands != 1) return fail("publish needs one MESSAGE");
-        if (o.type != 1 && o.type != 2) return fail("publish needs --type 1 or 2");
+        if (o.type != notice_type::kCargo && o.type != notice_type::kTrucks)
+            return fail("publish needs --type 1 or 2");
         if (o.from_city.empty() || o.to_city.empty() || o.tel.empty() || positional[1].empty()) {
             return fail("publish needs --from, --to, --tel and a MESSAGE, none of them empty");
         }

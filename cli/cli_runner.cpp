@@ -145,7 +145,7 @@ int CliRunner::log_in(const std::string& password) {
         }
         if ((*message)->get_sign() != sign::kLogin || (*message)->is_open()) continue;
         const std::int32_t result = (*message)->get_result();
-        if (result == 0) return kOk;
+        if (result == result::kOk) return kOk;
         client_.stop();
         err_ << "kemo-cli: " << login_failure_text(result, (*message)->get_string("Message"))
              << "\n";
@@ -241,7 +241,7 @@ int CliRunner::list_notices(int count_sign) {
         if (auto ended = session_ended(m)) return *ended;
         const int message_sign = m.get_sign();
         if (message_sign == count_sign && expected < 0) {
-            if (m.get_result() != 0) {
+            if (m.get_result() != result::kOk) {
                 err_ << "kemo-cli: the server refused the query (result " << m.get_result() << ")";
                 if (const std::string why = m.get_string("Message"); !why.empty())
                     err_ << ": " << why;
@@ -318,7 +318,7 @@ int CliRunner::publish() {
     const std::string server_message = (*message)->get_string("Message");
     if (options_.json) {
         Json::Value value(Json::objectValue);
-        value["sign"] = 7;
+        value["sign"] = sign::kPublish;
         value["result"] = result;
         if (!server_message.empty()) value["Message"] = server_message;
         out_ << json_line(value);
@@ -328,7 +328,7 @@ int CliRunner::publish() {
         out_ << "\n";
     }
     out_ << std::flush;
-    return result == 0 ? kOk : kFailed;
+    return result == result::kOk ? kOk : kFailed;
 }
 
 int CliRunner::not_sent() {
@@ -344,7 +344,7 @@ int CliRunner::simple_call(bool sent, int sign) {
         return kFailed;
     }
     out_ << (options_.json ? answer_json_line(**message) : answer_text(**message)) << std::flush;
-    return (*message)->get_result() == 0 ? kOk : kFailed;
+    return (*message)->get_result() == result::kOk ? kOk : kFailed;
 }
 
 }  // namespace kemo::cli

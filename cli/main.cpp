@@ -16,6 +16,7 @@
 #include "cli_runner.h"
 #include "clientcomm/cgc_base_client.h"
 #include "clientcomm/net_address.h"
+#include "clientcomm/sotp_vocabulary.h"
 #include "platform/deployment_settings.h"
 
 namespace {
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
     int status;
     {
         CgcBaseClient client(settings);
-        client.set_app_name("Logistics");
+        client.set_app_name(std::string(kAppName));
         if (!server_address.empty()) {
             client.set_server_address(server_address);
             client.set_server_forced(true);

@@ -7,6 +7,7 @@
 #include "clientcomm/account_record.h"
 #include "clientcomm/business_rules.h"
 #include "clientcomm/sotp_call_table2.h"
+#include "clientcomm/sotp_vocabulary.h"
 #include "info/city_list.h"
 #include "text/gbk.h"
 
@@ -30,7 +31,7 @@ bool call_fits(const IClient& client, const Options& o, std::int32_t cid) {
     const PublishedNotice notice = apply_publish_rules(o.type, city_id, o.message, account);
 
     SotpCallTable2 table;
-    table.set_app_name("Logistics");
+    table.set_app_name(std::string(kAppName));
     table.set_session_id(client.get_session_id());
     table.add_parameter(cgcParameter("Type", notice.type));
     table.add_parameter(cgcParameter("CityID", city_id));
@@ -39,7 +40,7 @@ bool call_fits(const IClient& client, const Options& o, std::int32_t cid) {
     table.add_parameter(cgcParameter("Msg", notice.message));
     table.add_parameter(cgcParameter("Tel", o.tel));
     BuildReport report;
-    table.build_call("LogisticInfoSend", cid, 7, &report);
+    table.build_call(op::kLogisticInfoSend.api, cid, op::kLogisticInfoSend.sign, &report);
     return report.status != BuildStatus::TooLong;
 }
 

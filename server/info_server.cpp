@@ -493,21 +493,23 @@ void InfoServer::handle_frame(Connection& c, std::string_view payload) {
     switch (message.method()) {
         case SotpMethod::Open: {
             if (header.app.empty()) {
-                send_text(c, MessageWriter::session_answer("OPEN", -1, header.cid, ""));
+                send_text(c, MessageWriter::session_answer(method::kOpen, result::kServerError,
+                                                           header.cid, ""));
                 return;
             }
             log_out(c);
             if (!c.sid.empty()) sessions_.erase(c.sid);
             c.sid = new_sid();
             sessions_.emplace(c.sid, c.id);
-            send_text(c, MessageWriter::session_answer("OPEN", 0, header.cid, c.sid));
+            send_text(c,
+                      MessageWriter::session_answer(method::kOpen, result::kOk, header.cid, c.sid));
             return;
         }
         case SotpMethod::Active: {
             const bool known = sessions_.contains(message.session_id());
             send_text(c, MessageWriter::session_answer(
-                             "ACTIVE", known ? result::kOk : result::kSessionUnknown, header.cid,
-                             known ? message.session_id() : ""));
+                             method::kActive, known ? result::kOk : result::kSessionUnknown,
+                             header.cid, known ? message.session_id() : ""));
             return;
         }
         case SotpMethod::Close: {
@@ -516,7 +518,8 @@ void InfoServer::handle_frame(Connection& c, std::string_view payload) {
                 sessions_.erase(c.sid);
                 c.sid.clear();
             }
-            send_text(c, MessageWriter::session_answer("CLOSE", 0, header.cid, ""));
+            send_text(c,
+                      MessageWriter::session_answer(method::kClose, result::kOk, header.cid, ""));
             return;
         }
         case SotpMethod::Call:
@@ -538,7 +541,7 @@ void InfoServer::handle_call(Connection& c, const CPPSotp2& m, const RequestHead
     const std::string& api = header.api;
     if (api == op::kAccRegister.api) return on_login(c, m, cid);
     if (!c.account) {
-        answer_message(c, -1, cid, sign, "请先登录");
+        answer_message(c, result::kServerError, cid, sign, "请先登录");
         return;
     }
     if (api == op::kCityChange.api) return on_city_change(c, m, cid);
@@ -550,7 +553,7 @@ void InfoServer::handle_call(Connection& c, const CPPSotp2& m, const RequestHead
         const std::int32_t answer_sign = history ? sign::kHistoryPage : sign::kSearchPage;
         if (!active || page < 1 ||
             std::int64_t{page - 1} * kPageLines >= std::int64_t(lines.size())) {
-            answer(c, 1, cid, answer_sign);
+            answer(c, result::kNotFound, cid, answer_sign);
             return;
         }
         send_rows(c, cid, history ? sign::kHistoryRow : sign::kSearchRow, lines, page);
@@ -582,7 +585,7 @@ void InfoServer::handle_call(Connection& c, const CPPSotp2& m, const RequestHead
     if (api == op::kTradedMyMsg.api) return on_change_state(c, m, cid, sign::kTraded, "已成交");
     if (api == op::kGetInfoPhone.api) {
         const Notice* n = store_->find(m.get_int("MsgID"));
-        send_text(c, MessageWriter(n ? 0 : 1, cid, sign::kPhone)
+        send_text(c, MessageWriter(n ? result::kOk : result::kNotFound, cid, sign::kPhone)
                          .add("Phone", n ? n->contact : std::string())
                          .add("MsgID", m.get_int("MsgID"))
                          .text());
@@ -595,13 +598,13 @@ void InfoServer::handle_call(Connection& c, const CPPSotp2& m, const RequestHead
             ++n->views;
             store_->changed(*n);
         }
-        send_text(c, MessageWriter(n ? 0 : 1, cid, sign::kExtract)
+        send_text(c, MessageWriter(n ? result::kOk : result::kNotFound, cid, sign::kExtract)
                          .add("GlobalID", m.get_int("GlobalID"))
                          .add("Count", n ? n->views : 0)
                          .text());
         return;
     }
-    answer_message(c, -1, cid, sign, "不支持的操作");
+    answer_message(c, result::kServerError, cid, sign, "不支持的操作");
 }
 
 void InfoServer::send_rows(Connection& c, std::int32_t cid, std::int32_t sign,
@@ -610,7 +613,7 @@ void InfoServer::send_rows(Connection& c, std::int32_t cid, std::int32_t sign,
     for (std::size_t i = first; i < lines.size() && i < first + kPageLines && !c.closing; ++i) {
         const Notice* n = store_->find(lines[i]);
         if (!n) continue;  // evicted from memory since the result was taken
-        MessageWriter row(0, cid, sign);
+        MessageWriter row(result::kOk, cid, sign);
         n->write(row, static_cast<std::int32_t>(i));
         send_text(c, row.text());
     }
@@ -619,12 +622,12 @@ void InfoServer::send_rows(Connection& c, std::int32_t cid, std::int32_t sign,
 void InfoServer::on_login(Connection& c, const CPPSotp2& m, std::int32_t cid) {
     const std::string name = m.get_string("Account");
     if (name.empty()) {
-        answer_message(c, -1, cid, sign::kLogin, "请输入用户名");
+        answer_message(c, result::kServerError, cid, sign::kLogin, "请输入用户名");
         return;
     }
     auto index = accounts_.find(name);
     if (!index) {
-        answer(c, 11, cid, sign::kLogin);
+        answer(c, result::kWrongPassword, cid, sign::kLogin);
         return;
     }
     const Account& account = accounts_.at(*index);
@@ -633,28 +636,28 @@ void InfoServer::on_login(Connection& c, const CPPSotp2& m, std::int32_t cid) {
     const std::int64_t window = std::chrono::milliseconds(config_.login_failure_window).count();
     std::erase_if(state.failures, [&](std::int64_t t) { return now - t > window; });
     if (static_cast<int>(state.failures.size()) >= config_.max_login_failures) {
-        answer_message(c, -1, cid, sign::kLogin, "密码错误次数过多，请稍后再试");
+        answer_message(c, result::kServerError, cid, sign::kLogin, "密码错误次数过多，请稍后再试");
         return;
     }
     if (!PasswordHash::verify(m.get_string("Password"), account.password_hash)) {
         state.failures.push_back(now);
-        answer(c, 11, cid, sign::kLogin);
+        answer(c, result::kWrongPassword, cid, sign::kLogin);
         return;
     }
     state.failures.clear();
     state.password_digest = md5_hex_upper(m.get_string("Password"));
     if (account.locked) {
-        answer(c, 12, cid, sign::kLogin);
+        answer(c, result::kLocked, cid, sign::kLogin);
         return;
     }
     if (state.connection != 0 && state.connection != c.id) {
         Connection* first = find_connection(state.connection);
         if (first && !first->closing) {
             if (account.refuse_second_login) {
-                answer(c, 10, cid, sign::kLogin);
+                answer(c, result::kAlreadyLoggedIn, cid, sign::kLogin);
                 return;
             }
-            answer(*first, 0, 0, sign::kLoggedInElsewhere);
+            answer(*first, result::kOk, 0, sign::kLoggedInElsewhere);
             log_out(*first);
         }
     }
@@ -669,7 +672,7 @@ void InfoServer::on_login(Connection& c, const CPPSotp2& m, std::int32_t cid) {
         c.client_key += part;
     }
 
-    MessageWriter w(0, cid, sign::kLogin);
+    MessageWriter w(result::kOk, cid, sign::kLogin);
     w.add("Account", account.account).add("UserID", account.user_id);
     for (std::string_view field : ServerAccounts::text_field_names()) {
         w.add(std::string(field), account.field(field));
@@ -686,14 +689,15 @@ void InfoServer::on_city_change(Connection& c, const CPPSotp2& m, std::int32_t c
     if (city_id <= 0) city_id = cities_.get_city_id(city_part(m.get_string("City")));
     stop_following(c);
     if (city_id <= 0) {
-        send_text(c, MessageWriter(1, cid, sign::kCityChange).add("MsgCount", 0).text());
+        send_text(
+            c, MessageWriter(result::kNotFound, cid, sign::kCityChange).add("MsgCount", 0).text());
         return;
     }
     c.follow_city = city_id;
     c.follow = NoticeQuery::city(city_id, m.get_int("Type"));
     c.city_lines = store_->select(c.follow);
     followers_[city_id].insert(c.id);
-    send_text(c, MessageWriter(0, cid, sign::kCityChange)
+    send_text(c, MessageWriter(result::kOk, cid, sign::kCityChange)
                      .add("MsgCount", static_cast<std::int32_t>(c.city_lines.size()))
                      .add("CityID", city_id)
                      .text());
@@ -707,7 +711,7 @@ void InfoServer::on_search(Connection& c, NoticeQuery query, std::int32_t cid, s
     c.searching = true;
     // Own notices are a list, not a followed search: no live rows for them.
     if (c.search.kind == NoticeQuery::Kind::Search) searchers_.insert(c.id);
-    send_text(c, MessageWriter(0, cid, sign)
+    send_text(c, MessageWriter(result::kOk, cid, sign)
                      .add("MsgCount", static_cast<std::int32_t>(c.search_lines.size()))
                      .text());
     send_rows(c, cid, sign::kSearchRow, c.search_lines, 1);
@@ -729,25 +733,26 @@ void InfoServer::on_publish(Connection& c, const CPPSotp2& m, std::int32_t cid, 
     received.phone = phone;
     ++(sign == sign::kPublish ? received.publications : received.republications);
     if (message.empty() || phone.empty() || send_to.empty() || start.empty()) {
-        answer_message(c, -1, cid, sign, "信息内容不完整");
+        answer_message(c, result::kServerError, cid, sign, "信息内容不完整");
         return;
     }
     if (gbk_width(message) > kMaxMessageBytes || gbk_width(phone) > 200) {
-        answer_message(c, -1, cid, sign, "信息内容过长");
+        answer_message(c, result::kServerError, cid, sign, "信息内容过长");
         return;
     }
-    if (type != 1 && type != 2 && type != 5) {
-        answer_message(c, -1, cid, sign, "信息类型不正确");
+    if (type != notice_type::kCargo && type != notice_type::kTrucks &&
+        type != notice_type::kLessThanTruckload) {
+        answer_message(c, result::kServerError, cid, sign, "信息类型不正确");
         return;
     }
     std::int32_t city_id = m.get_int("CityID");
     if (city_id <= 0) city_id = cities_.get_city_id(city_part(send_to));
     if (city_id <= 0) {
-        answer_message(c, -1, cid, sign, "发布城市不正确");
+        answer_message(c, result::kServerError, cid, sign, "发布城市不正确");
         return;
     }
     if (account.test_user) {
-        answer(c, 1, cid, sign);
+        answer(c, result::kTestUser, cid, sign);
         return;
     }
     const int today = local_day(unix_now());
@@ -756,7 +761,7 @@ void InfoServer::on_publish(Connection& c, const CPPSotp2& m, std::int32_t cid, 
         state.published_today = 0;
     }
     if (account.daily_limit > 0 && state.published_today >= account.daily_limit) {
-        answer(c, 2, cid, sign);
+        answer(c, result::kDailyLimit, cid, sign);
         return;
     }
     const std::int64_t now = now_ms();
@@ -766,14 +771,14 @@ void InfoServer::on_publish(Connection& c, const CPPSotp2& m, std::int32_t cid, 
     // A second of slack absorbs the difference between the two clocks.
     if (sign == sign::kPublish && state.has_published &&
         now - state.last_publish_ms < interval_ms - 1000) {
-        answer(c, 3, cid, sign);
+        answer(c, result::kTooFrequent, cid, sign);
         return;
     }
     state.has_published = true;
     state.last_publish_ms = now;
     ++state.published_today;
     // The answer goes first, so the publisher sees it before its own live row.
-    answer(c, 0, cid, sign);
+    answer(c, result::kOk, cid, sign);
     publish(make_notice(&account, type, city_id, send_to, start, message, phone));
 }
 
@@ -810,7 +815,7 @@ const Notice& InfoServer::publish(Notice notice) {
             Connection* c = find_connection(id);
             if (!c || c->closing || !c->follow.matches(n)) continue;
             if (live.empty()) {
-                MessageWriter w(0, 0, sign::kLiveNotice);
+                MessageWriter w(result::kOk, 0, sign::kLiveNotice);
                 n.write(w, 0);
                 live = seal_frame(crypter_, w.text());
             }
@@ -822,7 +827,7 @@ const Notice& InfoServer::publish(Notice notice) {
         Connection* c = find_connection(id);
         if (!c || c->closing || !c->search.matches(n)) continue;
         if (search.empty()) {
-            MessageWriter w(0, 0, sign::kSearchLive);
+            MessageWriter w(result::kOk, 0, sign::kSearchLive);
             n.write(w, 0);
             search = seal_frame(crypter_, w.text());
         }
@@ -835,13 +840,13 @@ const Notice& InfoServer::publish(Notice notice) {
 void InfoServer::on_change_state(Connection& c, const CPPSotp2& m, std::int32_t cid,
                                  std::int32_t sign, const char* state) {
     Notice* n = store_->find_global(m.get_int("GlobalID"));
-    std::int32_t result = 0;
+    std::int32_t result = result::kOk;
     if (!n) {
-        result = 1;
+        result = result::kNotFound;
     } else if (n->user_id == 0 || n->user_id != accounts_.at(*c.account).user_id) {
-        result = 2;  // only the publisher may change a notice
+        result = result::kNotOwnNotice;  // only the publisher may change a notice
     } else if (n->state == "已删除") {
-        result = 1;
+        result = result::kNotFound;
     } else {
         n->state = state;
         store_->changed(*n);
@@ -851,7 +856,7 @@ void InfoServer::on_change_state(Connection& c, const CPPSotp2& m, std::int32_t 
 
 void InfoServer::on_user_info(Connection& c, const CPPSotp2& m, std::int32_t cid) {
     const std::int32_t user_id = m.get_int("UserID");
-    MessageWriter w(0, cid, sign::kUserInfo);
+    MessageWriter w(result::kOk, cid, sign::kUserInfo);
     w.add("UserID", user_id);
     static constexpr std::string_view kProfileFields[] = {
         "Rank",     "City", "CreditSite", "YellowPages", "Phone1",  "Phone2", "Mobile",
@@ -870,7 +875,9 @@ void InfoServer::on_user_info(Connection& c, const CPPSotp2& m, std::int32_t cid
         w.add("Name", p.name).add("RealName", p.real_name).add("Company", p.company);
         w.add("Address", p.address).add("WebSite", "");
     } else {
-        send_text(c, MessageWriter(1, cid, sign::kUserInfo).add("UserID", user_id).text());
+        send_text(
+            c,
+            MessageWriter(result::kNotFound, cid, sign::kUserInfo).add("UserID", user_id).text());
         return;
     }
     send_text(c, w.text());
@@ -948,7 +955,9 @@ int InfoServer::push_offline(const std::string& account, const std::string& reas
     int reached = 0;
     run_on_loop([&] {
         if (Connection* c = session_of(account)) {
-            send_text(*c, MessageWriter(0, 0, sign::kServerLogout).add("Reason", reason).text());
+            send_text(
+                *c,
+                MessageWriter(result::kOk, 0, sign::kServerLogout).add("Reason", reason).text());
             log_out(*c);
             reached = 1;
         }
@@ -961,7 +970,7 @@ int InfoServer::push_notice(const std::string& account, const std::string& title
     int reached = 0;
     run_on_loop([&] {
         if (Connection* c = session_of(account)) {
-            send_text(*c, MessageWriter(0, 0, sign::kServiceNotice)
+            send_text(*c, MessageWriter(result::kOk, 0, sign::kServiceNotice)
                               .add("Title", title)
                               .add("Content", content)
                               .text());
@@ -975,7 +984,7 @@ int InfoServer::login_elsewhere(const std::string& account) {
     int reached = 0;
     run_on_loop([&] {
         if (Connection* c = session_of(account)) {
-            answer(*c, 0, 0, sign::kLoggedInElsewhere);
+            answer(*c, result::kOk, 0, sign::kLoggedInElsewhere);
             log_out(*c);
             reached = 1;
         }

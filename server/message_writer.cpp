@@ -1,5 +1,6 @@
 #include "message_writer.h"
 
+#include "clientcomm/sotp_vocabulary.h"
 #include "text/gbk.h"
 
 namespace kemo {
@@ -21,8 +22,11 @@ MessageWriter& MessageWriter::add(std::string name, std::int32_t value) {
 }
 
 std::string MessageWriter::text() const {
-    std::string out = "CALL SOTP/2.0 " + std::to_string(result_) +
-                      "\nCid: " + std::to_string(cid_) + "\nSign: " + std::to_string(sign_) + "\n";
+    std::string out(method::kCall);
+    out += ' ';
+    out += kSotpVersion;
+    out += ' ' + std::to_string(result_) + "\nCid: " + std::to_string(cid_) +
+           "\nSign: " + std::to_string(sign_) + "\n";
     for (const cgcParameter& parameter : parameters_.items()) {
         std::string value = utf8_to_gbk(parameter.to_text()).text;
         out += "Pv: ";
@@ -39,7 +43,9 @@ std::string MessageWriter::text() const {
 std::string MessageWriter::session_answer(std::string_view method, std::int32_t result,
                                           std::int32_t cid, std::string_view sid) {
     std::string out(method);
-    out += " SOTP/2.0 " + std::to_string(result) + "\nCid: " + std::to_string(cid) + "\nSid: ";
+    out += ' ';
+    out += kSotpVersion;
+    out += ' ' + std::to_string(result) + "\nCid: " + std::to_string(cid) + "\nSid: ";
     out += utf8_to_gbk(sid).text;
     out += '\n';
     return out;

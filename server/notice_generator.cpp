@@ -2,6 +2,8 @@
 
 #include <json/json.h>
 
+#include "clientcomm/sotp_vocabulary.h"
+
 namespace kemo {
 namespace {
 
@@ -100,7 +102,7 @@ Notice NoticeGenerator::next_for(std::string_view stream_city, std::int64_t unix
     const int roll = uniform(0, 99);
     if (roll == 0) {
         // A notice of the service itself.
-        n.type_id = 1;
+        n.type_id = notice_type::kCargo;
         n.user_id = 0;
         n.message = "【公告】" + std::string(stream_city) +
                     "物流信息平台提醒：发布信息请填写真实电话，虚假信息将被删除。";
@@ -114,13 +116,13 @@ Notice NoticeGenerator::next_for(std::string_view stream_city, std::int64_t unix
     const std::string length = pick(car_lengths_);
     const std::string car = pick(car_types_);
     if (cargo) {
-        n.type_id = 1;
+        n.type_id = notice_type::kCargo;
         std::string goods = pick(goods_);
         n.message = from + "到" + to + "，有" + std::to_string(tons) + "吨" + goods + "，求" +
                     length + car + "，" + pick(price_words_);
         if (uniform(0, 3) == 0) n.message += "，" + pick(phrases_);
     } else {
-        n.type_id = 2;
+        n.type_id = notice_type::kTrucks;
         n.message = length + car + "一辆，可载" + std::to_string(tons) + "吨，在" + from +
                     "求货回" + to + "，" + pick(phrases_);
     }

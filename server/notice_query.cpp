@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "clientcomm/sotp_vocabulary.h"
+
 namespace kemo {
 namespace {
 
@@ -28,8 +30,10 @@ int code_number(std::string_view code) {
 }
 
 bool type_matches(std::int32_t wanted, std::int32_t type_id) {
-    if (wanted == 1) return type_id == 1 || type_id == 5;
-    if (wanted == 2) return type_id == 2;
+    if (wanted == notice_type::kCargo) {
+        return type_id == notice_type::kCargo || type_id == notice_type::kLessThanTruckload;
+    }
+    if (wanted == notice_type::kTrucks) return type_id == notice_type::kTrucks;
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "clientcomm/sotp_vocabulary.h"
 #include "info_server.h"
 
 namespace kemo {
@@ -576,7 +577,8 @@ void WebBackend::add_routes() {
                return doc;
            }));
     s.Post("/admin/publish", admin([this](const httplib::Request& q) {
-               auto id = info_.publish_as(q.get_param_value("account"), int_param(q, "type", 1),
+               auto id = info_.publish_as(q.get_param_value("account"),
+                                          int_param(q, "type", notice_type::kCargo),
                                           q.get_param_value("city"), q.get_param_value("from"),
                                           q.get_param_value("message"), q.get_param_value("phone"));
                Json::Value doc;

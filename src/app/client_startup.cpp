@@ -307,7 +307,7 @@ int run_client(int argc, char** argv) {
     }
 
     // 16-17.
-    client->set_app_name("Logistics");
+    client->set_app_name(std::string(kAppName));
     fs::current_path(data, ignored);
 
     // The web pages' cookies and storage live beside the database (made with the first

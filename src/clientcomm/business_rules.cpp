@@ -4,6 +4,7 @@
 
 #include "account_record.h"
 #include "info/city_list.h"
+#include "sotp_vocabulary.h"
 #include "text/gbk.h"
 
 namespace kemo {
@@ -35,7 +36,7 @@ PublishedNotice apply_publish_rules(std::int32_t type, std::int32_t city_id, std
     if (small_cargo_city) {
         for (std::string_view word : kSmallCargoWords) {
             if (message.find(word) != std::string::npos) {
-                type = 5;
+                type = notice_type::kLessThanTruckload;
                 break;
             }
         }
@@ -43,8 +44,8 @@ PublishedNotice apply_publish_rules(std::int32_t type, std::int32_t city_id, std
 
     for (std::string_view city : kTypePrefixCities) {
         if (account.city != city) continue;
-        if (type == 1) message = "[货源]" + message;
-        if (type == 2) message = "[车源]" + message;
+        if (type == notice_type::kCargo) message = "[货源]" + message;
+        if (type == notice_type::kTrucks) message = "[车源]" + message;
         break;
     }
 

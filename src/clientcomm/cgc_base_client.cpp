@@ -347,7 +347,7 @@ void CgcBaseClient::handle_text(ConnectionId connection, const std::string& text
             AccRegister(account, password);
             return;
         }
-    } else if (message.get_sign() == sign::kLogin && message.get_result() == 0) {
+    } else if (message.get_sign() == sign::kLogin && message.get_result() == result::kOk) {
         AccountRecord decoded = decode_account(message);
         {
             std::lock_guard lock(account_mutex_);

@@ -1,12 +1,11 @@
 #include "cpp_sotp2.h"
 
 #include "decimal.h"
+#include "sotp_vocabulary.h"
 #include "text/gbk.h"
 
 namespace kemo {
 namespace {
-
-constexpr std::string_view kVersion = "SOTP/2.0";
 
 std::string_view skip_blanks(std::string_view text) {
     std::size_t i = 0;
@@ -36,18 +35,18 @@ bool CPPSotp2::parse(std::string_view wire_text) {
     // The payload is handed on as a NUL-terminated text: a NUL inside ends it.
     const std::string_view text = wire_text.substr(0, wire_text.find('\0'));
 
-    const std::size_t version_at = text.find(kVersion);
+    const std::size_t version_at = text.find(kSotpVersion);
     if (version_at == std::string_view::npos) return false;
 
     // A prefix test in this order: a first word that merely begins with CALL is CALL.
     std::string_view start = skip_blanks(text);
-    if (start.starts_with("CALL")) {
+    if (start.starts_with(method::kCall)) {
         method_ = SotpMethod::Call;
-    } else if (start.starts_with("OPEN")) {
+    } else if (start.starts_with(method::kOpen)) {
         method_ = SotpMethod::Open;
-    } else if (start.starts_with("CLOSE")) {
+    } else if (start.starts_with(method::kClose)) {
         method_ = SotpMethod::Close;
-    } else if (start.starts_with("ACTIVE")) {
+    } else if (start.starts_with(method::kActive)) {
         method_ = SotpMethod::Active;
     } else {
         return false;
@@ -56,7 +55,7 @@ bool CPPSotp2::parse(std::string_view wire_text) {
     const std::size_t first_lf = text.find('\n', version_at);
     if (first_lf == std::string_view::npos) return false;
     // The result field starts after "SOTP/2.0" and one separator character.
-    const std::size_t result_at = version_at + kVersion.size() + 1;
+    const std::size_t result_at = version_at + kSotpVersion.size() + 1;
     if (result_at < first_lf) {
         has_result_ = true;
         result_ = parse_int32(text.substr(result_at, first_lf - result_at));

@@ -1,9 +1,19 @@
 #include "sotp_call_table2.h"
 
+#include "sotp_vocabulary.h"
 #include "text/gbk.h"
 
 namespace kemo {
 namespace {
+
+// "<method> SOTP/2.0\n": the first line of a request, which carries no result.
+std::string first_line(std::string_view method) {
+    std::string line(method);
+    line += ' ';
+    line += kSotpVersion;
+    line += '\n';
+    return line;
+}
 
 // Appends the GBK form of a UTF-8 text, counting characters GBK lacks.
 void append_gbk(std::string& out, std::string_view utf8, BuildReport& report) {
@@ -57,7 +67,7 @@ std::string SotpCallTable2::build_open(BuildReport* report) const {
     std::lock_guard lock(mutex_);
     if (app_name_.empty()) return refuse(BuildStatus::EmptyName, report);
     BuildReport built;
-    std::string text = "OPEN SOTP/2.0\nCid: 1\nApp: ";
+    std::string text = first_line(method::kOpen) + "Cid: 1\nApp: ";
     append_gbk(text, app_name_, built);
     text += '\n';
     return finish(std::move(text), kMaxSessionMessage, built, report);
@@ -67,7 +77,7 @@ std::string SotpCallTable2::build_active(std::int32_t cid, BuildReport* report) 
     std::lock_guard lock(mutex_);
     if (session_id_.empty()) return refuse(BuildStatus::NoSession, report);
     BuildReport built;
-    std::string text = "ACTIVE SOTP/2.0\nCid: " + std::to_string(cid) + "\nSid: ";
+    std::string text = first_line(method::kActive) + "Cid: " + std::to_string(cid) + "\nSid: ";
     append_gbk(text, session_id_, built);
     text += '\n';
     return finish(std::move(text), kMaxSessionMessage, built, report);
@@ -80,7 +90,7 @@ std::string SotpCallTable2::build_call(std::string_view api, std::int32_t cid, s
     if (api.empty()) return refuse(BuildStatus::EmptyName, report);
 
     BuildReport built;
-    std::string text = "CALL SOTP/2.0\n";
+    std::string text = first_line(method::kCall);
     if (!session_id_.empty()) {
         text += "Sid: ";
         append_gbk(text, session_id_, built);

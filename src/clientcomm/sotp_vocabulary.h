@@ -1,7 +1,8 @@
 #pragma once
 // The words of the exchange, shared by the client object, the windows, the command-line
-// client, the frame tool and the reference server: the Sign of every message, the API
-// name of every call, and the result codes that mean something to the client.
+// client, the frame tool and the reference server: the first words of a message, the
+// Sign of every message, the API name of every call, the kinds of notice, and the result
+// codes.
 //
 // A call's answer repeats the call's Sign, which is how the answer is recognised; the
 // server's other messages (rows of a list, live notices, notices of the service) have
@@ -11,6 +12,21 @@
 #include <string_view>
 
 namespace kemo {
+
+// The protocol and its version, on the first line of every message after the method.
+inline constexpr std::string_view kSotpVersion = "SOTP/2.0";
+
+// The application the client opens its session for (the "App" of OPEN and of a call
+// without a session).
+inline constexpr std::string_view kAppName = "Logistics";
+
+// The method, the first word of a message.
+namespace method {
+inline constexpr std::string_view kOpen = "OPEN";      // asks for a session; its answer has the Sid
+inline constexpr std::string_view kActive = "ACTIVE";  // keeps the session alive
+inline constexpr std::string_view kClose = "CLOSE";    // ends the session
+inline constexpr std::string_view kCall = "CALL";      // a call, its answer, or a server message
+}  // namespace method
 
 namespace sign {
 inline constexpr std::int32_t kLogin = 1;               // AccRegister and its answer
@@ -65,20 +81,39 @@ inline constexpr SotpOperation kAll[] = {
 };
 }  // namespace op
 
-// Result codes the client gives a meaning to.
+// Result codes. 0 and -1 mean the same for every call; the others are read per call (an
+// answer is recognised by its Sign first), so the same number means different things.
 namespace result {
 inline constexpr std::int32_t kOk = 0;
 inline constexpr std::int32_t kServerError = -1;  // with a "Message" text, or none
-// Login answers.
-inline constexpr std::int32_t kAlreadyLoggedIn = 10;
-inline constexpr std::int32_t kWrongPassword = 11;
-inline constexpr std::int32_t kLocked = 12;
-// Publishing answers.
-inline constexpr std::int32_t kTestUser = 1;
-inline constexpr std::int32_t kDailyLimit = 2;
-inline constexpr std::int32_t kTooFrequent = 3;
-// An ACTIVE answer: the server no longer knows the session.
+// Login answers (AccRegister).
+inline constexpr std::int32_t kAlreadyLoggedIn = 10;  // the account is in use elsewhere
+inline constexpr std::int32_t kWrongPassword = 11;    // unknown account or wrong password
+inline constexpr std::int32_t kLocked = 12;           // the account is locked
+// Publishing answers (LogisticInfoSend, LogisticInfoReSend). The publishing windows
+// report a call they could not send as kTooFrequent as well.
+inline constexpr std::int32_t kTestUser = 1;     // test accounts do not publish
+inline constexpr std::int32_t kDailyLimit = 2;   // the account's notices for today are used up
+inline constexpr std::int32_t kTooFrequent = 3;  // sooner than the account's interval allows
+// Answers to calls that name a page, a city, a notice or a user (GetHistoryMsg,
+// SearchPageMsg, CityChange, GetInfoPhone, GetUserInfo, ExtractMsg, DeleteMyMsg,
+// TradedMyMsg): there is none such (for DeleteMyMsg and TradedMyMsg, a deleted notice
+// counts as none).
+inline constexpr std::int32_t kNotFound = 1;
+// DeleteMyMsg and TradedMyMsg: the notice is someone else's.
+inline constexpr std::int32_t kNotOwnNotice = 2;
+// An ACTIVE answer, or the answer to a call naming another session: the server no longer
+// knows the session.
 inline constexpr std::int32_t kSessionUnknown = -103;
 }  // namespace result
+
+// The kind of a notice: the "Type" of a published notice and of CityChange, the "MsgType"
+// of a search and the "TypeID" of a notice. kAll only asks; a notice is never of it.
+namespace notice_type {
+inline constexpr std::int32_t kAll = 0;                // every kind
+inline constexpr std::int32_t kCargo = 1;              // 货源: goods looking for a truck
+inline constexpr std::int32_t kTrucks = 2;             // 车源: a truck looking for goods
+inline constexpr std::int32_t kLessThanTruckload = 5;  // 零担: less-than-truckload cargo
+}  // namespace notice_type
 
 }  // namespace kemo

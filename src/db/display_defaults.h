@@ -26,6 +26,8 @@ inline constexpr int kListPanelColor = 0xFFFFFF;    // backcolor: panel behind t
 inline constexpr int kListEvenRowColor = 0xFFFFFF;  // backcolor2: even rows
 inline constexpr int kListLineColor = 0xC0C0C0;     // separator lines; not stored
 inline constexpr std::string_view kListFontFace = "微软雅黑";
+// The skin picture behind the selected row; not stored.
+inline constexpr std::string_view kListSelectedImage = "file='tree_select.bmp' corner='2,1,2,1'";
 // The size a new file stores and a list control starts with before any settings are
 // applied.
 inline constexpr int kListFontSizeStored = 26;

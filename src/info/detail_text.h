@@ -6,19 +6,22 @@
 #include <string>
 #include <string_view>
 
+#include "db/display_defaults.h"
+
 namespace kemo {
 
 struct InformationRecord;
 struct DisplaySettings;
 
-// Faces, sizes and colours (0xRRGGBB) of the two detail texts.
+// Faces, sizes and colours (0xRRGGBB) of the two detail texts; the built-in ones until
+// settings are applied.
 struct DetailTextStyle {
-    std::string message_face = "微软雅黑";
-    int message_size = 20;
-    std::uint32_t message_color = 0x0000FF;
-    std::string phone_face = "微软雅黑";
-    int phone_size = 20;
-    std::uint32_t phone_color = 0xFF0000;
+    std::string message_face{display_defaults::kDetailMessageFontFace};
+    int message_size = display_defaults::kDetailMessageFontSize;
+    std::uint32_t message_color = display_defaults::kDetailMessageColor;
+    std::string phone_face{display_defaults::kDetailTelFontFace};
+    int phone_size = display_defaults::kDetailTelFontSize;
+    std::uint32_t phone_color = display_defaults::kDetailTelColor;
 
     static DetailTextStyle from_settings(const DisplaySettings& settings);
 };

@@ -3,6 +3,7 @@
 #include "clientcomm/cpp_sotp2.h"
 #include "clientcomm/crypter.h"
 #include "clientcomm/sotp_frame.h"
+#include "clientcomm/sotp_vocabulary.h"
 #include "text/gbk.h"
 
 namespace kemo::sotp_tool {
@@ -15,22 +16,22 @@ int hex_digit(char c) {
     return -1;
 }
 
-const char* method_name(SotpMethod method) {
-    switch (method) {
+std::string_view method_word(SotpMethod m) {
+    switch (m) {
         case SotpMethod::Open:
-            return "OPEN";
+            return method::kOpen;
         case SotpMethod::Close:
-            return "CLOSE";
+            return method::kClose;
         case SotpMethod::Active:
-            return "ACTIVE";
+            return method::kActive;
         case SotpMethod::Call:
-            return "CALL";
+            return method::kCall;
     }
     return "?";
 }
 
 std::string summary(const CPPSotp2& message) {
-    return "-- method=" + std::string(method_name(message.method())) +
+    return "-- method=" + std::string(method_word(message.method())) +
            " result=" + (message.has_result() ? std::to_string(message.get_result()) : "none") +
            " sign=" + std::to_string(message.get_sign()) + " sid=" + message.session_id() +
            " params=" + std::to_string(message.parameter_count()) + "\n";

@@ -8,6 +8,7 @@
 #include "ui/framework/prompter.h"
 #include "ui/framework/skin_loader.h"
 #include "ui/list/block_list_link.h"
+#include "ui/list/list_feed.h"
 #include "ui/list/message_list.h"
 #include "ui/window_context.h"
 
@@ -29,6 +30,7 @@ FavoritesDialog::FavoritesDialog(WindowContext& context, QWidget* parent)
         list_->set_reference_city(context_.client.get_reference_city());
         // The rows are all here at once: nothing to fetch, nothing to reclaim later.
         list_->set_delayed_destroy(false);
+        feed_ = new ListFeed(*list_, no_pages(), this);
     }
     controls_.on(QStringLiteral("DelMsgbtn"), [this] { delete_selected(); });
     controls_.on(QStringLiteral("closebtn"), [this] { close(); });
@@ -39,8 +41,8 @@ FavoritesDialog::FavoritesDialog(WindowContext& context, QWidget* parent)
 QWidget* FavoritesDialog::control(const QString& name) const { return find_control(root_, name); }
 
 void FavoritesDialog::reload() {
-    if (list_ == nullptr) return;
-    list_->remove_all();
+    if (feed_ == nullptr) return;
+    feed_->clear();
     std::vector<InformationRecord> kept;
     try {
         kept = load_favourites(context_.db);
@@ -53,7 +55,7 @@ void FavoritesDialog::reload() {
     for (InformationRecord& record : kept) {
         RowPtr row = make_row();
         row->record = std::move(record);
-        list_->append(std::move(row));
+        feed_->append(std::move(row));
     }
 }
 

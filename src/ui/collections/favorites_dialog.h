@@ -1,6 +1,8 @@
 #pragma once
 // "收藏夹": the notices the user kept, newest on top, with "删  除" for the selected one.
-// The list is filled from the table each time; double-clicking a favourite opens nothing.
+// Like every information list it is a list and a source; its source asks for no pages,
+// because the window reads the whole table each time and hands every favourite over.
+// Double-clicking a favourite opens nothing.
 
 #include <QDialog>
 
@@ -9,6 +11,7 @@
 namespace kemo {
 
 class CMessageListUI;
+class ListFeed;
 class WindowContext;
 
 class FavoritesDialog : public QDialog {
@@ -31,6 +34,7 @@ class FavoritesDialog : public QDialog {
     WindowContext& context_;
     QWidget* root_ = nullptr;
     CMessageListUI* list_ = nullptr;
+    ListFeed* feed_ = nullptr;  // null when the layout has no list
     ControlRoutes controls_;
 };
 

@@ -69,4 +69,6 @@ bool ListFeed::place(RowPtr row) {
 
 bool ListFeed::append(RowPtr row) { return list_.append(std::move(row)); }
 
+void ListFeed::clear() { list_.remove_all(); }
+
 }  // namespace kemo

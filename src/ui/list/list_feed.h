@@ -32,7 +32,8 @@ std::unique_ptr<ListSource> search_pages(IClient& client);
 // Pages of a list that shows the live stream or a search result in turn: the search's
 // while `searching` says so when a page is asked for, the live stream's otherwise.
 std::unique_ptr<ListSource> live_or_search_pages(IClient& client, std::function<bool()> searching);
-// A list whose lines are all given at once (the favourites): no page is ever asked for.
+// A list whose lines are all at hand at once (the favourites, read from the local file):
+// no page is ever asked for; the window empties the list and appends every line.
 std::unique_ptr<ListSource> no_pages();
 
 class ListFeed : public QObject {
@@ -46,8 +47,10 @@ class ListFeed : public QObject {
     // A row of a page, at the position its line number gives; false when it has none in
     // the result (the row is freed).
     bool place(RowPtr row);
-    // A live row, on top.
+    // A live row, or the next line of a list given at once, on top.
     bool append(RowPtr row);
+    // Empties the list, before the lines of a list given at once are appended again.
+    void clear();
 
   private:
     CMessageListUI& list_;

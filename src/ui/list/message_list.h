@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "db/display_defaults.h"
 #include "info/message_owner.h"
 #include "ui/list/message_element.h"
 #include "ui/list/row_reclaimer.h"
@@ -189,17 +190,19 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
     bool tel_shown_ = true;
     bool front_shown_ = true;
     int phone_mode_ = 0;
-    std::uint32_t back_color_ = 0xFFFFFFFF;
-    std::uint32_t text_color_ = 0x000000;
-    std::uint32_t keyword_color_ = 0xFF0000;
-    std::uint32_t tel_color_ = 0x800000;
-    std::uint32_t front_color_ = 0x008080;
-    std::uint32_t tail_color_ = 0x808080;
-    int font_size_ = 26;
-    std::uint32_t line_color_ = 0xC0C0C0;
-    std::string font_face_ = "微软雅黑";
+    // Until the window applies its settings: the built-in display values. The background
+    // is that of the even rows, drawn opaque.
+    std::uint32_t back_color_ = display_defaults::kOpaque | display_defaults::kListEvenRowColor;
+    std::uint32_t text_color_ = display_defaults::kListTextColor;
+    std::uint32_t keyword_color_ = display_defaults::kListKeywordColor;
+    std::uint32_t tel_color_ = display_defaults::kListTelColor;
+    std::uint32_t front_color_ = display_defaults::kListFrontColor;
+    std::uint32_t tail_color_ = display_defaults::kListTailColor;
+    int font_size_ = display_defaults::kListFontSizeStored;
+    std::uint32_t line_color_ = display_defaults::kListLineColor;
+    std::string font_face_{display_defaults::kListFontFace};
     std::string font_style_;
-    std::string selected_image_ = "file='tree_select.bmp' corner='2,1,2,1'";
+    std::string selected_image_{display_defaults::kListSelectedImage};
     std::vector<std::string> keywords_;
     std::string reference_city_;
     std::function<bool(std::int32_t)> is_blocked_;

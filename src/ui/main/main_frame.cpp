@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "clientcomm/i_client.h"
+#include "clientcomm/sotp_vocabulary.h"
 #include "db/account_store.h"
 #include "db/app_store.h"
 #include "db/cppsqlite3_exception.h"
@@ -177,7 +178,7 @@ void MainFrame::initialise() {
     // A window opened after a logout (or a failed automatic login) follows the home city on
     // a new session: the city the session followed before must not make this a no-op.
     context_.client.reset_current_city();
-    context_.client.CityChange(context_.client.get_default_city(), 0);
+    context_.client.CityChange(context_.client.get_default_city(), notice_type::kAll);
     if (profile_.search_panel) restore_search_panel();
     side_->start_login_popup();
     if (profile_.ltl_button) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "clientcomm/i_client.h"
+#include "clientcomm/sotp_vocabulary.h"
 #include "db/account_store.h"
 #include "db/cppsqlite3_exception.h"
 #include "db/option_switches.h"
@@ -98,11 +99,11 @@ void MainFrame::declare_controls() {
 
 void MainFrame::declare_menu_items() {
     menu_items_.on(QStringLiteral("menu_allmsg"),
-                   [this] { change_type(0, QStringLiteral("即时信息")); });
+                   [this] { change_type(notice_type::kAll, QStringLiteral("即时信息")); });
     menu_items_.on(QStringLiteral("menu_goodmsg"),
-                   [this] { change_type(1, QStringLiteral("即时货源")); });
+                   [this] { change_type(notice_type::kCargo, QStringLiteral("即时货源")); });
     menu_items_.on(QStringLiteral("menu_carmsg"),
-                   [this] { change_type(2, QStringLiteral("即时车源")); });
+                   [this] { change_type(notice_type::kTrucks, QStringLiteral("即时车源")); });
     menu_items_.on(QStringLiteral("menu_searchsound"), [this] { toggle_arrival_sound(); });
     menu_items_.on(QStringLiteral("menu_find_mysend"), [this] { show_my_messages(); });
     menu_items_.on(QStringLiteral("menu_sys_userinfo"), [this] {
@@ -309,8 +310,9 @@ void MainFrame::change_type(int type, const QString& caption) {
 }
 
 void MainFrame::toggle_ltl() {
-    const bool ltl = context_.client.current_city_type() == 5;
-    context_.client.CityChange(context_.client.current_city(), ltl ? 0 : 5);
+    const bool ltl = context_.client.current_city_type() == notice_type::kLessThanTruckload;
+    context_.client.CityChange(context_.client.current_city(),
+                               ltl ? notice_type::kAll : notice_type::kLessThanTruckload);
     if (auto* button = find_control<QPushButton>(root_, QStringLiteral("searchLTLbtn"))) {
         button->setText(ltl ? QStringLiteral("{i allmsg_ico.png 4 1}{/i} 零坦")
                             : QStringLiteral("{i allmsg_ico.png 4 1}{/i} 全部"));
@@ -326,7 +328,7 @@ void MainFrame::back_to_home_city() {
     } catch (const CppSQLite3Exception&) {
         // The panel stays hidden now; only the next start may show it again.
     }
-    context_.client.CityChange(context_.client.get_default_city(), 0);
+    context_.client.CityChange(context_.client.get_default_city(), notice_type::kAll);
 }
 
 void MainFrame::toggle_panel(const char* panel) {

@@ -298,7 +298,9 @@ void MainFrame::refresh_search_header(const QString& text) {
         words += city.empty() ? "全国]-[" + client.get_default_city() : city;
         words += "]中搜索";
         const int type = client.last_search_type();
-        words += type == 1 ? "货源信息[" : type == 2 ? "车源信息[" : "即时信息[";
+        words += type == notice_type::kCargo    ? "货源信息["
+                 : type == notice_type::kTrucks ? "车源信息["
+                                                : "即时信息[";
         words += key1 + "]+[" + key2 + "]";
         append_markup_literal(header, words);
     }

@@ -66,7 +66,7 @@ void MainFrameMessages::login_answer(const IResponse& message) {
     } else {
         // The remembered city must not make this a no-op after a reconnection.
         client_.reset_current_city();
-        client_.CityChange(client_.get_default_city(), 0);
+        client_.CityChange(client_.get_default_city(), notice_type::kAll);
     }
     deliver(main_code::kReloginResult, code);
 }

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "clientcomm/i_client.h"
+#include "clientcomm/sotp_vocabulary.h"
 #include "db/cppsqlite3_exception.h"
 #include "db/followed_search_store.h"
 #include "db/option_switches.h"
@@ -115,7 +116,8 @@ void MainFrame::quick_search() {
         auto* cities = find_control<QComboBox>(root_, quick.city_box);
         city = cities != nullptr ? cities->currentText().toStdString() : std::string();
     }
-    const SearchValues search{0, city, joined(split_keywords(text.toStdString(), " "), "|"), ""};
+    const SearchValues search{notice_type::kAll, city,
+                              joined(split_keywords(text.toStdString(), " "), "|"), ""};
     // Not sent, it is not named anywhere: no header, no history entry.
     if (!send_search_or_told(this, context_.client, search)) return;
     last_quick_search_ = now;
@@ -209,7 +211,7 @@ void MainFrame::restore_search_panel() {
         if (profile_.customer_search_without_panel && options.search_panel_closed()) {
             const std::string cities = options.customer_search();
             if (!cities.empty()) {
-                context_.client.SearchMsg(cities, "", "", 0);
+                context_.client.SearchMsg(cities, "", "", notice_type::kAll);
                 refresh_search_header(QString());
             }
         }

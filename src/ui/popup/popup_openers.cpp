@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "clientcomm/sotp_vocabulary.h"
 #include "ui/popup/popup_dialog.h"
 
 namespace kemo {
@@ -10,13 +11,13 @@ const char* const kPublishResultTitle = "{f 微软雅黑 20}{c #FF0000}发布提
 
 QString publish_result_body(int result) {
     switch (result) {
-        case 0:
+        case result::kOk:
             return QStringLiteral("{f 微软雅黑 20}    信息发布成功！{/f}");
-        case 1:
+        case result::kTestUser:
             return QStringLiteral("{f 微软雅黑 20}    测试用户不允许发布信息！{/f}");
-        case 2:
+        case result::kDailyLimit:
             return QStringLiteral("{f 微软雅黑 20}    您今天发布信息条数已达上限！{/f}");
-        case 3:
+        case result::kTooFrequent:
             return QStringLiteral("{f 微软雅黑 20}    您发布信息过于频繁！{/f}");
         default:
             return QStringLiteral("{f 微软雅黑 20}    因网络错误，信息发布失败，请重新发布！{/f}");

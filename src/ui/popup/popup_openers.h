@@ -17,8 +17,8 @@ class PopupDialog;
 // The title of the publish-result popup.
 extern const char* const kPublishResultTitle;
 
-// The body of the publish-result popup for the server's result (0 published, 1 test
-// account, 2 daily limit, 3 too frequent, anything else a network error).
+// The body of the publish-result popup for the server's result: published, a test
+// account, the daily limit, too frequent, or (any other result) a network error.
 QString publish_result_body(int result);
 
 // A notice of the service (title and content as the server sent them); it stays until

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "clientcomm/i_client.h"
+#include "clientcomm/sotp_vocabulary.h"
 #include "db/cppsqlite3_exception.h"
 #include "db/followed_search_store.h"
 #include "db/keyword_history_store.h"
@@ -177,7 +178,9 @@ void SearchCustomerDialog::activate(const QString& list_name, int row) {
 bool SearchCustomerDialog::type_and_city(int& type, std::string& city) {
     auto* type_box = find_control<QComboBox>(root_, QStringLiteral("msgtypecmb"));
     const QString t = type_box != nullptr ? type_box->currentText() : QString();
-    type = t == QStringLiteral("即时货源") ? 1 : t == QStringLiteral("即时车源") ? 2 : 0;
+    type = t == QStringLiteral("即时货源")   ? notice_type::kCargo
+           : t == QStringLiteral("即时车源") ? notice_type::kTrucks
+                                             : notice_type::kAll;
     const QStringList chosen =
         list_texts(find_control<QListWidget>(root_, QStringLiteral("searchcitylist")));
     if (chosen.isEmpty()) {
@@ -189,7 +192,7 @@ bool SearchCustomerDialog::type_and_city(int& type, std::string& city) {
 }
 
 void SearchCustomerDialog::search() {
-    int type = 0;
+    int type = notice_type::kAll;
     std::string city;
     if (!type_and_city(type, city)) return;
     if (!search_allowed_or_told(this, context_.client, city)) return;
@@ -218,7 +221,7 @@ void SearchCustomerDialog::search() {
 }
 
 void SearchCustomerDialog::save() {
-    int type = 0;
+    int type = notice_type::kAll;
     std::string city;
     if (!type_and_city(type, city)) return;
     const std::string k1 = edit_text("key1_1edit").toStdString();

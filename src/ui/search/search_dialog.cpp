@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "clientcomm/i_client.h"
+#include "clientcomm/sotp_vocabulary.h"
 #include "db/cppsqlite3_exception.h"
 #include "db/feature_keyword_store.h"
 #include "db/followed_search_store.h"
@@ -469,7 +470,8 @@ void SearchDialog::run(const SearchValues& search, bool always_record) {
 void SearchDialog::search_keyword_list() {
     const QStringList items = list_texts(list("keywordlist"));
     if (items.isEmpty()) return tell(QStringLiteral("请至少添加一个关键字"));
-    const SearchValues search{0, current_city_, str(items.join(QLatin1Char('|'))), ""};
+    const SearchValues search{notice_type::kAll, current_city_, str(items.join(QLatin1Char('|'))),
+                              ""};
     if (!send_search_or_told(this, context_.client, search)) return;
     try {
         SearchHistoryStore(context_.db).record_from_form(search);
@@ -486,7 +488,7 @@ void SearchDialog::search_keywords() {
     if (k1.isEmpty() && k2.isEmpty()) return tell(QStringLiteral("请至少输入一个城市或关键字"));
     remember(k1);
     remember(k2);
-    run({0, current_city_, normalise_keywords(str(k1), KeywordJoin::Bars),
+    run({notice_type::kAll, current_city_, normalise_keywords(str(k1), KeywordJoin::Bars),
          normalise_keywords(str(k2), KeywordJoin::Pluses)},
         true);
 }
@@ -497,7 +499,8 @@ void SearchDialog::search_return_trip() {
     if (!search_allowed_or_told(this, context_.client, city)) return;
     remember(words);
     // A return trip: notices from the chosen city that name the current one.
-    run({0, city, current_city_, normalise_keywords(str(words), KeywordJoin::Bars)}, true);
+    run({notice_type::kAll, city, current_city_, normalise_keywords(str(words), KeywordJoin::Bars)},
+        true);
 }
 
 void SearchDialog::search_departures() {
@@ -517,7 +520,7 @@ void SearchDialog::search_departures() {
         city = str(city_box);
     }
     if (!search_allowed_or_told(this, context_.client, city)) return;
-    run({0, city, normalise_keywords(str(a), KeywordJoin::Bars),
+    run({notice_type::kAll, city, normalise_keywords(str(a), KeywordJoin::Bars),
          normalise_keywords(str(b), KeywordJoin::Pluses)},
         true);
 }
@@ -540,7 +543,7 @@ void SearchDialog::search_start_and_end() {
     }
     if (taken == 0) return tell(QStringLiteral("出发城市不符合条件，请选择或输入正确的出发城市"));
     if (!search_allowed_or_told(this, context_.client, city)) return;
-    run({0, city, normalise_keywords(str(ends), KeywordJoin::Bars),
+    run({notice_type::kAll, city, normalise_keywords(str(ends), KeywordJoin::Bars),
          normalise_keywords(str(edit_text("key4_3edit")), KeywordJoin::Pluses)},
         true);
 }
@@ -568,7 +571,7 @@ void SearchDialog::search_many_cities() {
     if (!many_cities(city, words)) return;
     remember(QString::fromStdString(words));
     if (!search_allowed_or_told(this, context_.client, city)) return;
-    run({0, city, normalise_keywords(words, KeywordJoin::Bars), ""}, true);
+    run({notice_type::kAll, city, normalise_keywords(words, KeywordJoin::Bars), ""}, true);
 }
 
 void SearchDialog::save_keyword_list() {
@@ -576,7 +579,7 @@ void SearchDialog::save_keyword_list() {
     if (items.isEmpty()) return tell(QStringLiteral("请至少添加一个关键字"));
     try {
         FollowedSearchStore(context_.db)
-            .follow({0, current_city_, str(items.join(QLatin1Char('|'))), ""});
+            .follow({notice_type::kAll, current_city_, str(items.join(QLatin1Char('|'))), ""});
     } catch (const CppSQLite3Exception&) {
         tell(QStringLiteral("未能保存：本地数据文件无法写入。"));
     }
@@ -588,7 +591,7 @@ void SearchDialog::save_many_cities() {
     if (!search_allowed_or_told(this, context_.client, city)) return;
     try {
         FollowedSearchStore(context_.db)
-            .follow({0, city, normalise_keywords(words, KeywordJoin::Bars), ""});
+            .follow({notice_type::kAll, city, normalise_keywords(words, KeywordJoin::Bars), ""});
     } catch (const CppSQLite3Exception&) {
         tell(QStringLiteral("未能保存：本地数据文件无法写入。"));
     }

@@ -34,7 +34,7 @@ std::string truck_part(const std::string& count, const std::string& length,
 }
 
 std::string have_and_seek(int type, const std::string& goods, const std::string& trucks) {
-    return "有" + (type == 1 ? goods + ",求" + trucks : trucks + ",求" + goods);
+    return "有" + (type == notice_type::kCargo ? goods + ",求" + trucks : trucks + ",求" + goods);
 }
 
 }  // namespace

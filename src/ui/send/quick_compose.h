@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "clientcomm/sotp_vocabulary.h"
+
 namespace kemo {
 
 // The route of either form. A town "无" (or empty) counts as none.
@@ -19,7 +21,7 @@ struct QuickRoute {
 // The page-1 form: drop-downs and edits.
 struct QuickComposeForm {
     QuickRoute route;
-    int type = 1;  // 1 cargo ("有" goods, "求" trucks), 2 trucks (the reverse)
+    int type = notice_type::kCargo;  // cargo: "有" goods, "求" trucks; trucks: the reverse
     std::string goods, goods_count, goods_unit;         // "have_goods", "goodsnum", "haveunit"
     std::string truck_count, truck_length, truck_type;  // "carsedt", "carlongedt", "cartypecmb"
     std::string freight, freight_text, freight_unit;    // "costedt", "costdescribe", "costunit"
@@ -29,7 +31,7 @@ struct QuickComposeForm {
 // nothing picked) and the edits. The lengths already end in "米".
 struct ListComposeForm {
     QuickRoute route;
-    int type = 1;
+    int type = notice_type::kCargo;
     std::string goods, goods_count, goods_unit;  // "goodslist", "goodsnumcmb", "goodsunitcmb"
     std::string truck_count, truck_length, truck_type;  // "carnumcmb", "carlonglist", "cartypelist"
     std::string price, price_unit;                      // "pricecmb", "priceunit"

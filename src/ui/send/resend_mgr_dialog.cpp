@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "clientcomm/i_client.h"
+#include "clientcomm/sotp_vocabulary.h"
 #include "ui/framework/plain_tooltip.h"
 #include "ui/framework/skin_loader.h"
 #include "ui/window_context.h"
@@ -26,9 +27,9 @@ ReSendMgrDialog::ReSendMgrDialog(WindowContext& context, QWidget* owner)
         list_->setColumnWidth(1, 180);
         list_->setColumnWidth(2, 70);
         for (const ResendEntry& e : context_.client.copy_resend_list()) {
-            const QString type = e.type == 1   ? QStringLiteral("货源")
-                                 : e.type == 2 ? QStringLiteral("车源")
-                                               : QString();
+            const QString type = e.type == notice_type::kCargo    ? QStringLiteral("货源")
+                                 : e.type == notice_type::kTrucks ? QStringLiteral("车源")
+                                                                  : QString();
             auto* item =
                 new QTreeWidgetItem({type, QString::fromStdString(e.message),
                                      QString::number(e.interval), QString::number(e.remaining)});

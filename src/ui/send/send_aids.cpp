@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "clientcomm/i_client.h"
+#include "clientcomm/sotp_vocabulary.h"
 #include "db/cppsqlite3_exception.h"
 #include "db/feature_keyword_store.h"
 #include "ui/framework/qt_window_timers.h"
@@ -274,7 +275,7 @@ QuickComposeForm SendAids::page1_form() const {
     auto s = [this](const char* name) { return text_of(QString::fromLatin1(name)).toStdString(); };
     f.route = {s("from_city1"), s("from_town1"), s("to_city1"), s("to_town1")};
     auto* goods = find_control<QRadioButton>(root_, QStringLiteral("goodstype1"));
-    f.type = goods == nullptr || goods->isChecked() ? 1 : 2;
+    f.type = goods == nullptr || goods->isChecked() ? notice_type::kCargo : notice_type::kTrucks;
     f.goods = s("have_goods");
     f.goods_count = s("goodsnum");
     f.goods_unit = s("haveunit");
@@ -292,7 +293,7 @@ ListComposeForm SendAids::page3_form() const {
     auto s = [this](const char* name) { return text_of(QString::fromLatin1(name)).toStdString(); };
     f.route = {s("from_city3"), s("from_town3"), s("to_city3"), s("to_town3")};
     auto* goods = find_control<QRadioButton>(root_, QStringLiteral("goodstype3"));
-    f.type = goods == nullptr || goods->isChecked() ? 1 : 2;
+    f.type = goods == nullptr || goods->isChecked() ? notice_type::kCargo : notice_type::kTrucks;
     f.goods = s("goodslist");
     f.goods_count = s("goodsnumcmb");
     f.goods_unit = s("goodsunitcmb");

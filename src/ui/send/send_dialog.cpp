@@ -257,8 +257,8 @@ void SendDialog::declare_controls() {
 
 void SendDialog::open_history(int number) {
     context_.navigator.open_send_history(this, [this, number](int type, const QString& text) {
-        if (type == 1 || type == 2) {
-            const char* option = type == 1 ? "goodstype" : "carstype";
+        if (type == notice_type::kCargo || type == notice_type::kTrucks) {
+            const char* option = type == notice_type::kCargo ? "goodstype" : "carstype";
             if (auto* o = find_control<QRadioButton>(root_, named(option, number)))
                 o->setChecked(true);
         }
@@ -294,7 +294,8 @@ void SendDialog::publish(int number) {
     choice.real_name = caption_of(named("realnameopt", number));
     const Telephone tel = compose_telephone(choice);
 
-    const int type = ticked(named("goodstype", number)) ? 1 : 2;
+    const int type =
+        ticked(named("goodstype", number)) ? notice_type::kCargo : notice_type::kTrucks;
     QComboBox* send_to_box = combo(named("sendto_city", number));
     QComboBox* start_box = combo(named("from_city", number));
     const std::string start = start_box != nullptr ? start_box->currentText().toStdString() : "";
@@ -331,7 +332,7 @@ void SendDialog::publish(int number) {
         client.get_city(), client.get_town());
 
     if (!client.LogisticInfoSend(type, send_to, start_sent, message, tel.text)) {
-        post_app_event(this, kPublishAnswer, 3);
+        post_app_event(this, kPublishAnswer, result::kTooFrequent);
         return;
     }
     // Only a notice that went out is re-published: an entry for a refused one would later
@@ -352,7 +353,7 @@ void SendDialog::publish(int number) {
 void SendDialog::show_result(int result) {
     if (show_prompt_ && main_window_ != nullptr)
         post_app_event(main_window_, main_code::kPublishResult, result);
-    if (result == 0 && auto_close_) {
+    if (result == result::kOk && auto_close_) {
         request_close();
         return;
     }

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "clientcomm/i_client.h"
+#include "clientcomm/sotp_vocabulary.h"
 #include "db/cppsqlite3_exception.h"
 #include "db/send_history_store.h"
 #include "ui/framework/plain_tooltip.h"
@@ -18,8 +19,8 @@ namespace kemo {
 namespace {
 
 QString type_text(int type) {
-    if (type == 1) return QStringLiteral("货源");
-    if (type == 2) return QStringLiteral("车源");
+    if (type == notice_type::kCargo) return QStringLiteral("货源");
+    if (type == notice_type::kTrucks) return QStringLiteral("车源");
     return QString();
 }
 
@@ -100,7 +101,8 @@ void SendHistoryDialog::reload() {
 void SendHistoryDialog::use(int row) {
     QTreeWidgetItem* item = list_ != nullptr ? list_->topLevelItem(row) : nullptr;
     if (item == nullptr) return;
-    chosen_type_ = item->text(0) == QStringLiteral("货源") ? 1 : 2;
+    chosen_type_ =
+        item->text(0) == QStringLiteral("货源") ? notice_type::kCargo : notice_type::kTrucks;
     chosen_text_ = item->text(1);
     close();
 }

@@ -95,7 +95,8 @@ void SendYZDialog::publish() {
         full_telephone(client.get_phone1(), client.get_net_phone(), client.get_phone2(),
                        client.get_mobile(), client.get_company(), client.get_real_name());
     auto* goods = find_control<QRadioButton>(root_, QStringLiteral("goodstype"));
-    const int type = goods != nullptr && goods->isChecked() ? 1 : 2;
+    const int type =
+        goods != nullptr && goods->isChecked() ? notice_type::kCargo : notice_type::kTrucks;
     auto* city = find_control<QComboBox>(root_, QStringLiteral("sendto_city"));
     const std::string send_to = city != nullptr ? city->currentText().toStdString() : "";
     const std::string message = strip_message(raw.toStdString());
@@ -104,7 +105,7 @@ void SendYZDialog::publish() {
         start = client.get_city() + "." + client.get_town();
     if (!check_throttle(this, client)) return;
     if (!client.LogisticInfoSend(type, send_to, start, message, tel)) {
-        post_app_event(this, kPublishAnswer, 3);
+        post_app_event(this, kPublishAnswer, result::kTooFrequent);
         return;
     }
     record_in_history(context_.db, type, send_to, start, message, tel);
@@ -113,7 +114,7 @@ void SendYZDialog::publish() {
 void SendYZDialog::show_result(int result) {
     if (show_prompt_ && main_window_ != nullptr)
         post_app_event(main_window_, main_code::kPublishResult, result);
-    if (result == 0 && auto_close_) {
+    if (result == result::kOk && auto_close_) {
         request_close();
         return;
     }

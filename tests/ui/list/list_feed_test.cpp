@@ -56,6 +56,21 @@ class ListFeedTest : public QObject {
         feed.begin(3);
         QCOMPARE(list.slot_count(), 3);
     }
+
+    // The favourites' way: the whole list at hand, emptied and given again line by line
+    // at every reload; the last given ends on top.
+    void list_given_at_once() {
+        CMessageListUI list;
+        ListFeed feed(list, no_pages());
+        for (int round = 0; round < 2; ++round) {
+            feed.clear();
+            QCOMPARE(list.slot_count(), 0);
+            for (const char* text : {"旧", "中", "新"}) QVERIFY(feed.append(make_notice(text)));
+            QCOMPARE(list.slot_count(), 3);
+            QCOMPARE(list.row_at(2)->record.Message, std::string("新"));
+            QCOMPARE(list.row_at(0)->record.Message, std::string("旧"));
+        }
+    }
 };
 
 KEMO_TEST_MAIN(ListFeedTest)
