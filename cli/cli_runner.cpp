@@ -373,8 +373,7 @@ int CliRunner::market() {
     store.add(batch, last);
 
     const MarketReport report = market_report(store, options_.city, last, options_.hours);
-    out_ << (options_.json ? market_report_json(report) : market_report_text(report))
-         << std::flush;
+    out_ << (options_.json ? market_report_json(report) : market_report_text(report)) << std::flush;
     return kOk;
 }
 

@@ -22,8 +22,7 @@ Json::Value ratio_json(const std::optional<double>& ratio) {
 
 }  // namespace
 
-MarketReport market_report(MarketStore& store, std::string_view city, MarketHour last,
-                           int hours) {
+MarketReport market_report(MarketStore& store, std::string_view city, MarketHour last, int hours) {
     MarketReport r;
     r.city = std::string(market_city(city));
     r.last = last;
@@ -40,9 +39,9 @@ MarketReport market_report(MarketStore& store, std::string_view city, MarketHour
 
 std::string market_report_text(const MarketReport& r) {
     std::string out = r.city + ": cargo " + std::to_string(r.totals.cargo) + ", trucks " +
-                      std::to_string(r.totals.trucks) + ", ratio " +
-                      ratio_text(r.totals.ratio()) + " (" + std::to_string(r.last - r.first + 1) +
-                      " hours to " + format_market_hour(r.last) + ")\n";
+                      std::to_string(r.totals.trucks) + ", ratio " + ratio_text(r.totals.ratio()) +
+                      " (" + std::to_string(r.last - r.first + 1) + " hours to " +
+                      format_market_hour(r.last) + ")\n";
     for (const MarketPeriod& h : r.hours) {
         out += format_market_hour(h.period) + "  cargo " + std::to_string(h.counts.cargo) +
                "  trucks " + std::to_string(h.counts.trucks) + "\n";

@@ -98,7 +98,7 @@ std::array<std::string_view, 3> NoticeGenerator::partner_cities(std::string_view
 }
 
 int NoticeGenerator::cargo_percent(int hour_of_day) {
-    if (hour_of_day >= 5 && hour_of_day <= 10) return 72;   // loading in the morning
+    if (hour_of_day >= 5 && hour_of_day <= 10) return 72;  // loading in the morning
     if (hour_of_day >= 11 && hour_of_day <= 15) return 56;
     if (hour_of_day >= 16 && hour_of_day <= 21) return 35;  // trucks want a load home
     return 50;

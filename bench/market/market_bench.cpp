@@ -92,7 +92,7 @@ BENCHMARK(BM_CountDuplicate);
 class NoticeResponse : public IResponse {
   public:
     explicit NoticeResponse(const InformationRecord& r) {
-        ints_ = {{"ID", r.ID},         {"LineNum", 0},         {"TypeID", r.TypeID},
+        ints_ = {{"ID", r.ID},         {"LineNum", 0},       {"TypeID", r.TypeID},
                  {"UserID", r.UserID}, {"CityID", r.CityID}, {"GlobalID", r.GlobalID}};
         texts_ = {{"FromCity", r.FromCity}, {"ToCity", r.ToCity},     {"Message", r.Message},
                   {"Phone", r.Phone},       {"SendTime", r.SendTime}, {"State", r.State}};

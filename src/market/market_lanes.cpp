@@ -7,8 +7,8 @@ namespace kemo {
 namespace {
 
 // Longest first, so that a multi-byte separator is never cut by a shorter one.
-constexpr std::array<std::string_view, 10> kSeparators = {"，", "、", "；", ",", ";",
-                                                         "|",  "/",  " ",  "\t", "\n"};
+constexpr std::array<std::string_view, 10> kSeparators = {"，", "、", "；", ",",  ";",
+                                                          "|",  "/",  " ",  "\t", "\n"};
 
 std::string_view trim(std::string_view s) {
     constexpr std::string_view kBlanks = " \t\r\n";

@@ -6,8 +6,7 @@
 
 namespace kemo {
 
-MarketRecorder::MarketRecorder(MarketStore& store, MarketRecorderOptions options,
-                               HourClock clock)
+MarketRecorder::MarketRecorder(MarketStore& store, MarketRecorderOptions options, HourClock clock)
     : store_(store),
       options_(options),
       clock_(std::move(clock)),
@@ -20,8 +19,7 @@ MarketRecorder::~MarketRecorder() {
     write_pending();
 }
 
-MarketCounter::Result MarketRecorder::count(const InformationRecord& record,
-                                            NoticeOrigin origin) {
+MarketCounter::Result MarketRecorder::count(const InformationRecord& record, NoticeOrigin origin) {
     const MarketCounter::Result result = counter_.count(record, origin);
     if (result == MarketCounter::Result::taken && counter_.pending() == options_.flush_batch) {
         {

@@ -189,7 +189,8 @@ void MarketStore::prune(MarketHour current) {
 
 std::vector<MarketStore::HourTally> MarketStore::tally(std::string_view city, MarketHour first,
                                                        MarketHour last) {
-    std::vector<HourTally> hours(static_cast<std::size_t>(std::max<MarketHour>(0, last - first + 1)));
+    std::vector<HourTally> hours(
+        static_cast<std::size_t>(std::max<MarketHour>(0, last - first + 1)));
     for (std::size_t i = 0; i < hours.size(); ++i) hours[i].hour = first + MarketHour(i);
     std::lock_guard lock(mutex_);
     CppSQLite3Query q = db_.exec_query(
@@ -283,7 +284,8 @@ std::vector<LaneFigures> MarketStore::busiest_lanes(std::string_view city, Marke
         if (lane.cargo + lane.trucks > 0) out.push_back(std::move(lane));
     }
     std::sort(out.begin(), out.end(), [](const LaneFigures& a, const LaneFigures& b) {
-        if (a.cargo + a.trucks != b.cargo + b.trucks) return a.cargo + a.trucks > b.cargo + b.trucks;
+        if (a.cargo + a.trucks != b.cargo + b.trucks)
+            return a.cargo + a.trucks > b.cargo + b.trucks;
         if (a.cargo != b.cargo) return a.cargo > b.cargo;
         return std::tie(a.from, a.to) < std::tie(b.from, b.to);
     });

@@ -72,8 +72,8 @@ class MarketStore {
     MarketCounts totals(std::string_view city, MarketHour first, MarketHour last);
     // The busiest lanes that start or end in the city over the hours first..last: most
     // notices (cargo and trucks) first, then more cargo, then by name.
-    std::vector<LaneFigures> busiest_lanes(std::string_view city, MarketHour first,
-                                           MarketHour last, std::size_t limit = 10);
+    std::vector<LaneFigures> busiest_lanes(std::string_view city, MarketHour first, MarketHour last,
+                                           std::size_t limit = 10);
 
     // The market window's figures: 24 hours, 30 days and ten lanes up to `current`.
     MarketView view(std::string_view city, MarketHour current);

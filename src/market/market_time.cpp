@@ -128,8 +128,6 @@ MarketHour local_market_hour(std::chrono::system_clock::time_point when) {
     return civil_hour(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour);
 }
 
-MarketHour local_market_hour_now() {
-    return local_market_hour(std::chrono::system_clock::now());
-}
+MarketHour local_market_hour_now() { return local_market_hour(std::chrono::system_clock::now()); }
 
 }  // namespace kemo

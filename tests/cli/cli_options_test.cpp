@@ -67,11 +67,11 @@ TEST(CliOptions, RefusesWhatItCannotRun) {
         {"--user", "u", "publish", "--type", "1", "--from", "a", "--to", "b", "--tel", "1", ""},
         {"--user", "u", "publish", "--type", "1", "--from", "", "--to", "b", "--tel", "1", "m"},
         {"--user", "u", "--bogus", "mine"},
-        {"--user", "u", "market"},                              // no city
-        {"--user", "u", "market", "杭州", "上海"},              // one city
-        {"--user", "u", "market", "杭州", "--hours", "0"},      // at least one hour
-        {"--user", "u", "market", "杭州", "--hours", "721"},    // at most the kept days
-        {"--user", "u", "market", "杭州", "--hours", "一天"},   // a number
+        {"--user", "u", "market"},                             // no city
+        {"--user", "u", "market", "杭州", "上海"},             // one city
+        {"--user", "u", "market", "杭州", "--hours", "0"},     // at least one hour
+        {"--user", "u", "market", "杭州", "--hours", "721"},   // at most the kept days
+        {"--user", "u", "market", "杭州", "--hours", "一天"},  // a number
         {"--user"},
     };
     for (const auto& args : refused) {

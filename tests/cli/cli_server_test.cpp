@@ -470,8 +470,15 @@ std::vector<MarketCase> market_cases() {
          {},
          ""},
         {"three pages of the list", pages, "杭州", kOk, 65, 5, Json::Value(13.0), {}, ""},
-        {"notices of another stream only", {{"", 1, "上海", "杭州", "杭州到上海", 1}}, "杭州",
-         kOk, 0, 0, Json::Value(), {}, ""},
+        {"notices of another stream only",
+         {{"", 1, "上海", "杭州", "杭州到上海", 1}},
+         "杭州",
+         kOk,
+         0,
+         0,
+         Json::Value(),
+         {},
+         ""},
         {"an unknown city", {}, "火星", kFailed, 0, 0, Json::Value(), {}, "follows no city 火星"},
     };
 }
@@ -484,13 +491,13 @@ TEST(CliMarketAgainstServer, FiguresEqualTheNoticesPublished) {
         http.set_default_headers({{"X-Kemo-Admin-Token", server.admin_token()}});
         for (const Publication& p : c.publications) {
             for (int i = 0; i < p.times; ++i) {
-                auto published = http.Post("/admin/publish",
-                                           httplib::Params{{"account", p.account},
-                                                           {"city", p.city},
-                                                           {"from", p.from},
-                                                           {"type", std::to_string(p.type)},
-                                                           {"message", p.message},
-                                                           {"phone", "13700000000"}});
+                auto published =
+                    http.Post("/admin/publish", httplib::Params{{"account", p.account},
+                                                                {"city", p.city},
+                                                                {"from", p.from},
+                                                                {"type", std::to_string(p.type)},
+                                                                {"message", p.message},
+                                                                {"phone", "13700000000"}});
                 ASSERT_TRUE(published);
                 ASSERT_NE(published->body.find("GlobalID"), std::string::npos) << published->body;
             }
@@ -512,10 +519,11 @@ TEST(CliMarketAgainstServer, FiguresEqualTheNoticesPublished) {
             EXPECT_EQ(o.err, "");
             if (!json) {
                 char ratio[32] = "-";
-                if (!c.ratio.isNull()) std::snprintf(ratio, sizeof ratio, "%.2f", c.ratio.asDouble());
+                if (!c.ratio.isNull())
+                    std::snprintf(ratio, sizeof ratio, "%.2f", c.ratio.asDouble());
                 const std::string head = c.city + ": cargo " + std::to_string(c.cargo) +
-                                         ", trucks " + std::to_string(c.trucks) + ", ratio " + ratio +
-                                         " (24 hours to ";
+                                         ", trucks " + std::to_string(c.trucks) + ", ratio " +
+                                         ratio + " (24 hours to ";
                 EXPECT_TRUE(o.out.starts_with(head)) << o.out;
                 std::istringstream lines(o.out);
                 int hour_lines = 0, lane_lines = 0;
@@ -550,7 +558,8 @@ TEST(CliMarketAgainstServer, FiguresEqualTheNoticesPublished) {
                 trucks += hour["trucks"].asInt();
                 if (hour["cargo"].asInt() + hour["trucks"].asInt() > 0) {
                     // Everything was published during this test.
-                    EXPECT_TRUE(hour["hour"].asString() == before || hour["hour"].asString() == after)
+                    EXPECT_TRUE(hour["hour"].asString() == before ||
+                                hour["hour"].asString() == after)
                         << hour["hour"].asString();
                 }
             }
@@ -573,9 +582,9 @@ TEST(CliMarketAgainstServer, HoursReachBackAsFarAsAsked) {
     TestServer server("", 3000);  // a day of generated notices
     const auto market = [&](int hours) {
         auto client = make_client(server.sotp_port());
-        const Outcome o = run_command(
-            *client, options_for({"--user", "demo", "--json", "--timeout", "20", "market", "杭州",
-                                  "--hours", std::to_string(hours)}));
+        const Outcome o =
+            run_command(*client, options_for({"--user", "demo", "--json", "--timeout", "20",
+                                              "market", "杭州", "--hours", std::to_string(hours)}));
         EXPECT_EQ(o.status, kOk) << o.err;
         const auto lines = json_lines(o.out);
         return lines.empty() ? Json::Value() : lines[0];

@@ -132,8 +132,8 @@ TEST(MarketCounting, CountsEachNoticeOnceByCityLaneHourAndType) {
         }
         market.recorder().flush();
         MarketStore& store = market.store();
-        const MarketCounts totals = store.totals(
-            c.city, MarketCounter::first_kept_hour(c.now, 30), c.now + kHoursPerDay);
+        const MarketCounts totals =
+            store.totals(c.city, MarketCounter::first_kept_hour(c.now, 30), c.now + kHoursPerDay);
         EXPECT_EQ(totals, c.totals);
         EXPECT_EQ(store.busiest_lanes(c.city, c.now - 24 * 40, c.now + 24), c.lanes);
         for (const HourCheck& h : c.hours) {

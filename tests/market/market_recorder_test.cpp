@@ -53,7 +53,8 @@ TEST(MarketRecorder, TheWriterWritesAFullBatchOrAfterTheInterval) {
 
 TEST(MarketRecorder, WhatWaitsIsWrittenWhenTheRecorderGoes) {
     test::MarketFixture market;
-    for (int i = 1; i <= 3; ++i) market.recorder().count(notice(i, 1, "杭州", "上海"), NoticeOrigin::live);
+    for (int i = 1; i <= 3; ++i)
+        market.recorder().count(notice(i, 1, "杭州", "上海"), NoticeOrigin::live);
     EXPECT_EQ(cargo_now(market.store()), 0);
     market.reopen();
     EXPECT_EQ(cargo_now(market.store()), 3);

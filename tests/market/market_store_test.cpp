@@ -87,7 +87,8 @@ TEST(MarketStoreFigures, TheTenBusiestLanesMostNoticesFirst) {
     // Lane i has i + 1 notices, half of them cargo; one more cargo notice gives 金华 as
     // many as 衢州, with more cargo.
     for (int i = 0; i < 12; ++i) {
-        for (int k = 0; k <= i; ++k) notices.push_back(notice(++id, k % 2 ? 2 : 1, "杭州", destinations[i]));
+        for (int k = 0; k <= i; ++k)
+            notices.push_back(notice(++id, k % 2 ? 2 : 1, "杭州", destinations[i]));
     }
     notices.push_back(notice(++id, 1, "杭州", destinations[10]));
     count_all(market.recorder(), notices);
@@ -182,7 +183,9 @@ TEST(MarketStoreFile, UnusableFilesAreKeptAsideAndReplaced) {
         std::function<void(const fs::path&)> make;
     } const cases[] = {
         {"garbage",
-         [](const fs::path& f) { test::write_bytes(f, "not a database" + std::string(3000, '#')); }},
+         [](const fs::path& f) {
+             test::write_bytes(f, "not a database" + std::string(3000, '#'));
+         }},
         {"another passphrase",
          [](const fs::path& f) {
              MarketStore other;
@@ -251,9 +254,9 @@ TEST(MarketStoreFile, InMemoryStoreCountsTheSame) {
     MarketStore store;
     store.open_in_memory();
     MarketRecorder recorder(store, test::MarketFixture::manual_writes(), [] { return kNow; });
-    EXPECT_EQ(recorder.merge_history(std::vector<InformationRecord>{
-                  notice(1, 1, "杭州", "上海"), notice(1, 1, "杭州", "上海"),
-                  notice(2, 2, "杭州", "上海")}),
+    EXPECT_EQ(recorder.merge_history(std::vector<InformationRecord>{notice(1, 1, "杭州", "上海"),
+                                                                    notice(1, 1, "杭州", "上海"),
+                                                                    notice(2, 2, "杭州", "上海")}),
               2);
     const std::vector<MarketPeriod> hour = store.hours("杭州", kNow, 1);
     EXPECT_EQ(hour[0].counts, (MarketCounts{1, 1, 2}));

@@ -20,8 +20,8 @@ inline std::string send_time_of(MarketHour hour, int minute = 5) {
 }
 
 inline InformationRecord notice(std::int32_t global_id, std::int32_t type_id, std::string from,
-                                std::string to, MarketHour hour = kNow,
-                                std::int32_t user_id = 0, std::string message = "") {
+                                std::string to, MarketHour hour = kNow, std::int32_t user_id = 0,
+                                std::string message = "") {
     InformationRecord r;
     r.GlobalID = global_id;
     r.ID = global_id;
