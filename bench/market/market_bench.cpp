@@ -20,7 +20,7 @@
 namespace kemo {
 namespace {
 
-const MarketHour kNow = civil_hour(2024, 3, 10, 14);
+constexpr MarketHour kNow = civil_hour(2024, 3, 10, 14);
 
 // A generated notice as the server sends it (a 60-character message).
 InformationRecord sample_notice(std::int32_t id) {

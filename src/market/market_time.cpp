@@ -6,16 +6,6 @@
 namespace kemo {
 namespace {
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
-std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
 struct CivilDate {
     std::int64_t year;
     unsigned month, day;
@@ -65,12 +55,6 @@ std::optional<int> hour_of_day(std::string_view s, std::size_t pos) {
 
 }  // namespace
 
-MarketHour civil_hour(int year, int month, int day, int hour_of_day) {
-    return days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) *
-               kHoursPerDay +
-           hour_of_day;
-}
-
 std::optional<MarketHour> hour_of_send_time(std::string_view s, MarketHour current) {
     std::size_t pos = 0;
     while (pos < s.size() && is_blank(s[pos])) ++pos;
@@ -116,7 +100,7 @@ std::string format_market_day(MarketDay day) {
 
 std::string format_market_hour(MarketHour hour) {
     const MarketDay day = day_of_hour(hour);
-    char buffer[8];
+    char buffer[16];
     std::snprintf(buffer, sizeof buffer, " %02d", static_cast<int>(hour - first_hour_of_day(day)));
     return format_market_day(day) + buffer;
 }

@@ -23,8 +23,22 @@ constexpr MarketDay day_of_hour(MarketHour hour) {
 }
 constexpr MarketHour first_hour_of_day(MarketDay day) { return day * kHoursPerDay; }
 
+// Days since 1970-01-01 of a proleptic Gregorian date (month 1-12, day 1-31).
+constexpr std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
 // The civil hour of a date and hour of day (month 1-12, day 1-31, hour 0-23).
-MarketHour civil_hour(int year, int month, int day, int hour_of_day);
+constexpr MarketHour civil_hour(int year, int month, int day, int hour_of_day) {
+    return days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) *
+               kHoursPerDay +
+           hour_of_day;
+}
 
 // The hour a publication time falls in. Reads "YYYY-MM-DD HH:MM[:SS]" (also with '/' in
 // the date and one-digit fields) and, for the time-of-day form a live list keeps

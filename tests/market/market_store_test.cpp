@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "db/database_file.h"
 #include "market/market_schema.h"
 #include "market_fixture.h"

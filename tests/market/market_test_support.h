@@ -11,7 +11,7 @@
 namespace kemo::test {
 
 // 2024-03-10 14:00, the tests' "now".
-inline const MarketHour kNow = civil_hour(2024, 3, 10, 14);
+inline constexpr MarketHour kNow = civil_hour(2024, 3, 10, 14);
 
 // "YYYY-MM-DD HH:MM:SS" of a minute within an hour.
 inline std::string send_time_of(MarketHour hour, int minute = 5) {
