@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "info/information_record.h"
 #include "market/market_counter.h"
 #include "market/market_store.h"
 
