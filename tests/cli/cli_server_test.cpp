@@ -550,7 +550,9 @@ TEST(CliMarketAgainstServer, FiguresEqualTheNoticesPublished) {
             EXPECT_EQ(doc["cargo"].asInt(), c.cargo);
             EXPECT_EQ(doc["trucks"].asInt(), c.trucks);
             EXPECT_EQ(doc["ratio"].isNull(), c.ratio.isNull()) << o.out;
-            if (!c.ratio.isNull()) EXPECT_DOUBLE_EQ(doc["ratio"].asDouble(), c.ratio.asDouble());
+            if (!c.ratio.isNull()) {
+                EXPECT_DOUBLE_EQ(doc["ratio"].asDouble(), c.ratio.asDouble());
+            }
             ASSERT_EQ(doc["hours"].size(), 24u);
             const std::string last = doc["hours"][23]["hour"].asString();
             EXPECT_TRUE(last == before || last == after) << last;

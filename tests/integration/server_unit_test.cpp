@@ -254,7 +254,9 @@ TEST(NoticeGenerator, FollowsADaysRhythmWithAFewBusyLanesPerCity) {
             int cargo = 0, trucks = 0, other = 0;
             std::map<std::string, int> from_outside;
         };
-        Share morning{8}, evening{19};
+        Share morning, evening;
+        morning.hour = 8;
+        evening.hour = 19;
         NoticeGenerator generator(7);
         for (Share* share : {&morning, &evening}) {
             for (int i = 0; i < 2000; ++i) {
