@@ -51,22 +51,18 @@ std::vector<InformationRecord> sample_notices(int count) {
 // Every notice new: the counting step as the dispatch thread runs it, the writer taking
 // the batch every 2,000 notices as it would.
 void BM_CountNewNotice(benchmark::State& state) {
-    const std::vector<InformationRecord> notices = sample_notices(1 << 16);
+    std::vector<InformationRecord> work = sample_notices(4096);
     MarketCounter counter(kNow);
     std::vector<CountedNotice> batch;
     std::size_t i = 0;
-    std::int32_t round = 0;
-    std::vector<InformationRecord> work = notices;
     for (auto _ : state) {
         benchmark::DoNotOptimize(counter.count(work[i], NoticeOrigin::live));
         if (++i == work.size()) {
             i = 0;
-            // New GlobalIDs and texts for the next round, outside the measured path's
-            // share (a few ns a notice).
-            ++round;
-            for (std::size_t k = 0; k < work.size(); ++k) {
-                work[k].GlobalID += 1 << 16;
-                work[k].Message = notices[k].Message + std::to_string(round);
+            // Other GlobalIDs and publishers make every notice of the next round new.
+            for (InformationRecord& r : work) {
+                r.GlobalID += 4096;
+                r.UserID += 5000;
             }
         }
         if (i % 2000 == 0) counter.take(batch);
@@ -97,7 +93,11 @@ class NoticeResponse : public IResponse {
         texts_ = {{"FromCity", r.FromCity}, {"ToCity", r.ToCity},     {"Message", r.Message},
                   {"Phone", r.Phone},       {"SendTime", r.SendTime}, {"State", r.State}};
     }
-    void next_id() { ints_["GlobalID"] += 1; }
+    // A new notice: another GlobalID and publisher.
+    void next_id() {
+        ints_["GlobalID"] += 1;
+        ints_["UserID"] += 1;
+    }
     std::int32_t get_result() const override { return 0; }
     std::int32_t get_sign() const override { return 10; }
     double get_double(std::string_view) const override { return 0; }

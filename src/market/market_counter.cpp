@@ -15,7 +15,10 @@ std::uint64_t text_key(std::int32_t user_id, std::uint64_t digest, MarketHour ho
 }  // namespace
 
 MarketCounter::MarketCounter(MarketHour current_hour, MarketCounterLimits limits)
-    : limits_(limits), current_hour_(current_hour) {}
+    : limits_(limits),
+      current_hour_(current_hour),
+      seen_ids_(limits.remembered),
+      seen_texts_(limits.remembered) {}
 
 MarketHour MarketCounter::first_kept_hour(MarketHour current, int kept_days) {
     return first_hour_of_day(day_of_hour(current) - kept_days);
@@ -33,17 +36,14 @@ MarketCounter::Result MarketCounter::count(const InformationRecord& r, NoticeOri
     const std::uint64_t key = by_text ? text_key(r.UserID, digest, hour) : 0;
 
     std::lock_guard lock(mutex_);
-    if (r.GlobalID != 0 && seen_ids_.contains(r.GlobalID)) return Result::duplicate;
+    const auto id = static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.GlobalID));
+    if (r.GlobalID != 0 && seen_ids_.contains(id)) return Result::duplicate;
     if (by_text && seen_texts_.contains(key)) return Result::duplicate;
     if (pending_.size() >= limits_.max_pending) {
         dropped_.fetch_add(1, std::memory_order_relaxed);
         return Result::full;
     }
-    if (seen_ids_.size() + seen_texts_.size() >= limits_.remembered) {
-        seen_ids_.clear();
-        seen_texts_.clear();
-    }
-    if (r.GlobalID != 0) seen_ids_.insert(r.GlobalID);
+    if (r.GlobalID != 0) seen_ids_.insert(id);
     if (by_text) seen_texts_.insert(key);
     pending_.push_back(
         CountedNotice{r.GlobalID, r.UserID, r.TypeID, hour, digest, origin, r.FromCity, r.ToCity});

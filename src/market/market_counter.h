@@ -6,8 +6,8 @@
 // Once means: by GlobalID, and a re-publication (the same TypeID, FromCity, ToCity and
 // Message by the same UserID in the same hour) counts with the first publication. A
 // notice without a publisher account (UserID 0) is told apart by its GlobalID alone,
-// unless it has none. The counter remembers what it took in memory (up to a limit, then
-// it starts over); the store's own record of counted notices decides for good, also
+// unless it has none. The counter remembers the keys it took in memory (up to a limit,
+// then it starts over); the store's own record of counted notices decides for good, also
 // across restarts, so forgetting here never counts twice.
 //
 // Threads: every member may be called from any thread (the dispatch thread counts, the
@@ -18,11 +18,11 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "market/market_time.h"
 #include "market/notice_side.h"
+#include "market/recent_keys.h"
 
 namespace kemo {
 
@@ -49,8 +49,9 @@ struct MarketCounterLimits {
     int kept_days = 30;
     // Notices waiting for the writer; beyond, new ones are dropped (and counted as such).
     std::size_t max_pending = 100'000;
-    // Keys remembered in memory before the memory starts over.
-    std::size_t remembered = 200'000;
+    // GlobalIDs, and text keys, remembered in memory before that memory starts over
+    // (1 MiB each).
+    std::size_t remembered = 65'536;
 };
 
 class MarketCounter {
@@ -84,8 +85,8 @@ class MarketCounter {
 
     mutable std::mutex mutex_;
     std::vector<CountedNotice> pending_;
-    std::unordered_set<std::int32_t> seen_ids_;
-    std::unordered_set<std::uint64_t> seen_texts_;
+    RecentKeys seen_ids_;
+    RecentKeys seen_texts_;
 };
 
 }  // namespace kemo
