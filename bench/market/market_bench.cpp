@@ -155,6 +155,7 @@ void BM_WriteBatch(benchmark::State& state) {
         MarketCounter counter(kNow);
         std::vector<CountedNotice> batch;
         int round = 0;
+        std::int64_t counted = 0;
         for (auto _ : state) {
             state.PauseTiming();
             ++round;
@@ -165,7 +166,12 @@ void BM_WriteBatch(benchmark::State& state) {
             for (const InformationRecord& r : notices) counter.count(r, NoticeOrigin::live);
             counter.take(batch);
             state.ResumeTiming();
-            benchmark::DoNotOptimize(store.add(batch, kNow));
+            counted += store.add(batch, kNow);
+        }
+        // What a counted notice takes in the file (the size bound's unit).
+        if (counted > 0) {
+            state.counters["bytes_per_notice"] =
+                static_cast<double>(store.used_bytes()) / static_cast<double>(counted);
         }
     }
     std::error_code ec;

@@ -24,7 +24,8 @@ MarketHour MarketCounter::first_kept_hour(MarketHour current, int kept_days) {
     return first_hour_of_day(day_of_hour(current) - kept_days);
 }
 
-MarketCounter::Result MarketCounter::count(const InformationRecord& r, NoticeOrigin origin) {
+MarketCounter::Result MarketCounter::count(const InformationRecord& r, NoticeOrigin origin,
+                                           std::size_t* waiting) {
     const MarketHour now = current_hour();
     const MarketHour hour = hour_of_send_time(r.SendTime, now).value_or(now);
     if (hour > now + kHoursPerDay || hour < first_kept_hour(now, limits_.kept_days)) {
@@ -48,6 +49,7 @@ MarketCounter::Result MarketCounter::count(const InformationRecord& r, NoticeOri
     pending_.push_back(
         CountedNotice{r.GlobalID, r.UserID, r.TypeID, hour, digest, origin, r.FromCity, r.ToCity});
     pending_size_.store(pending_.size(), std::memory_order_relaxed);
+    if (waiting != nullptr) *waiting = pending_.size();
     return Result::taken;
 }
 

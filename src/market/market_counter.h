@@ -63,7 +63,10 @@ class MarketCounter {
     // Counts one notice received now. The hour is its SendTime's; a notice without a
     // readable SendTime counts in the current hour. A notice more than a day ahead of
     // the current hour, or older than the kept days, is not counted.
-    Result count(const InformationRecord& record, NoticeOrigin origin);
+    // `waiting`, when given, receives the number of notices waiting after this one was
+    // taken (unchanged otherwise).
+    Result count(const InformationRecord& record, NoticeOrigin origin,
+                 std::size_t* waiting = nullptr);
 
     // Moves the waiting notices into `batch` (emptied first).
     void take(std::vector<CountedNotice>& batch);

@@ -20,8 +20,10 @@ MarketRecorder::~MarketRecorder() {
 }
 
 MarketCounter::Result MarketRecorder::count(const InformationRecord& record, NoticeOrigin origin) {
-    const MarketCounter::Result result = counter_.count(record, origin);
-    if (result == MarketCounter::Result::taken && counter_.pending() == options_.flush_batch) {
+    std::size_t waiting = 0;
+    const MarketCounter::Result result = counter_.count(record, origin, &waiting);
+    // Exactly one notice makes the batch full, whichever thread counted it.
+    if (result == MarketCounter::Result::taken && waiting == options_.flush_batch) {
         {
             std::lock_guard lock(wake_mutex_);
             wake_requested_ = true;
