@@ -8,7 +8,7 @@
 // "KemoMarket.db.<time>.kept" and a new one takes its place.
 //
 // Size bound: after pruning, while the pages in use exceed `max_bytes` (32 MiB unless
-// told otherwise; about 400,000 notices), the oldest day goes, and from the current day
+// told otherwise; about 600,000 notices), the oldest day goes, and from the current day
 // the oldest hours, never the current hour; hours older than what was removed are no
 // longer accepted. The space goes back to the file system (incremental auto-vacuum).
 //
