@@ -14,6 +14,7 @@ const char* const kUsage =
     "  search [--cities C1,C2] [--key1 K] [--key2 K] [--type N] [--count N]\n"
     "  publish --type 1|2 --from CITY --to CITY --tel TEL MESSAGE\n"
     "  mine [--count N] | phone MSGID | user USERID | delete GLOBALID | traded GLOBALID\n"
+    "  market CITY [--hours N]                      cargo, trucks and busiest lanes of a city\n"
     "The password comes from KEMO_PASSWORD or, when that is not set, from standard input.\n";
 
 namespace {
@@ -43,7 +44,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         } else if (arg == "--server" || arg == "--config" || arg == "--user" ||
                    arg == "--timeout" || arg == "--type" || arg == "--count" || arg == "--cities" ||
                    arg == "--key1" || arg == "--key2" || arg == "--from" || arg == "--to" ||
-                   arg == "--tel") {
+                   arg == "--tel" || arg == "--hours") {
             if (!value(v)) return fail(arg + " needs a value");
             if (arg == "--server") {
                 const auto colon = v.rfind(':');
@@ -73,6 +74,12 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                 if (!to_number(v, count) || count <= 0)
                     return fail("--count needs a positive number");
                 o.count = count;
+            } else if (arg == "--hours") {
+                int hours = 0;
+                if (!to_number(v, hours) || hours <= 0 || hours > Options::kMaxMarketHours)
+                    return fail("--hours needs a number from 1 to " +
+                                std::to_string(Options::kMaxMarketHours));
+                o.hours = hours;
             } else if (arg == "--cities") {
                 o.cities = v;
             } else if (arg == "--key1") {
@@ -100,8 +107,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     o.command = positional[0];
     const std::size_t operands = positional.size() - 1;
     auto operand_id = [&]() { return operands == 1 && to_number(positional[1], o.id); };
-    if (o.command == "follow") {
-        if (operands != 1) return fail("follow needs one CITY");
+    if (o.command == "follow" || o.command == "market") {
+        if (operands != 1) return fail(o.command + " needs one CITY");
         o.city = positional[1];
     } else if (o.command == "search" || o.command == "mine") {
         if (operands != 0) return fail(o.command + " takes no operands");

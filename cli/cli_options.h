@@ -17,8 +17,8 @@ struct Options {
     bool json = false;
     std::chrono::seconds timeout{10};
 
-    std::string command;  // follow, search, publish, phone, user, mine, delete, traded
-    // follow and search
+    std::string command;  // follow, search, publish, phone, user, mine, delete, traded, market
+    // follow, search and market
     std::string city;
     std::int32_t type = 0;
     std::optional<int> count;
@@ -27,6 +27,12 @@ struct Options {
     std::string from_city, to_city, tel, message;
     // phone, user, delete, traded
     std::int32_t id = 0;
+    // market: hours of history read, up to the current one
+    int hours = kDefaultMarketHours;
+
+    static constexpr int kDefaultMarketHours = 24;
+    // The days the market figures keep.
+    static constexpr int kMaxMarketHours = 30 * 24;
 };
 
 // The options, or an error message for standard error (exit status 2).

@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "clientcomm/sotp_vocabulary.h"
+#include "info/information_record.h"
+#include "market/market_counter.h"
+#include "market/market_store.h"
+#include "market_report.h"
 #include "notice_output.h"
 #include "publish_check.h"
 
@@ -116,6 +120,7 @@ int CliRunner::run(const std::string& password) {
     if (c == "search") return search();
     if (c == "mine") return mine();
     if (c == "publish") return publish();
+    if (c == "market") return market();
     if (c == "phone") return simple_call(client_.GetInfoPhone(options_.id), sign::kPhone);
     if (c == "user") return simple_call(client_.GetUserInfo(options_.id), sign::kUserInfo);
     if (c == "delete") return simple_call(client_.DeleteMyMsg(options_.id), sign::kDelete);
@@ -287,6 +292,89 @@ int CliRunner::search() {
 int CliRunner::mine() {
     if (!client_.GetMyMsg()) return not_sent();
     return list_notices(sign::kMyMessages);
+}
+
+// Reads the city's list page by page, newest line first, until a page reaches back
+// before the first hour asked for or the list ends, then counts what it read as the
+// market view does and prints the figures. Live notices of the city are not counted:
+// the command reports the server's history, whatever arrives while it reads.
+int CliRunner::market() {
+    const MarketHour last = local_market_hour_now();
+    const MarketHour first = last - options_.hours + 1;
+    if (!client_.CityChange(options_.city, 0)) return not_sent();
+
+    std::vector<InformationRecord> lines;
+    auto deadline = timeout_from_now();
+    int expected = -1;
+    int page = 1;
+    bool reached_back = false;
+    bool complete = false;
+    while (!complete) {
+        auto message = next(deadline);
+        if (!message) {
+            if (interrupted()) return kFailed;
+            if (expected < 0) {
+                err_ << "kemo-cli: the server did not answer the follow call\n";
+            } else {
+                err_ << "kemo-cli: " << lines.size() << " of " << expected
+                     << " lines came before the timeout\n";
+            }
+            return kFailed;
+        }
+        const CPPSotp2& m = **message;
+        if (m.is_open()) continue;
+        if (auto ended = session_ended(m)) return *ended;
+        const int message_sign = m.get_sign();
+        if (message_sign == sign::kCityChange && expected < 0) {
+            if (m.get_result() != result::kOk) {
+                err_ << "kemo-cli: the server follows no city " << options_.city << " (result "
+                     << m.get_result() << ")\n";
+                return kFailed;
+            }
+            expected = std::max(0, m.get_int("MsgCount"));
+            complete = expected == 0;
+        } else if (message_sign == sign::kHistoryRow && expected >= 0) {
+            InformationRecord& line = lines.emplace_back();
+            line.fill_from_response(m);
+            const auto hour = hour_of_send_time(line.SendTime, last);
+            // Lines come newest first: one before the first hour ends the reading with
+            // its page.
+            if (hour && *hour < first) reached_back = true;
+            const int count = static_cast<int>(lines.size());
+            const bool page_done = m.get_int("LineNum") >= page * kPageRows - 1 ||
+                                   count >= page * kPageRows || count >= expected;
+            if (page_done) {
+                complete = count >= expected || reached_back;
+                if (!complete) {
+                    ++page;
+                    if (!client_.GetHistoryMsg(page)) {
+                        err_ << "kemo-cli: the connection was lost after " << count << " of "
+                             << expected << " lines\n";
+                        return kFailed;
+                    }
+                }
+            }
+        } else if (message_sign == sign::kHistoryPage && expected >= 0 &&
+                   m.get_result() != result::kOk) {
+            complete = true;  // the list ended sooner than its count said
+        } else {
+            continue;  // live notices and anything else are not part of the history
+        }
+        deadline = timeout_from_now();
+    }
+
+    // Counted like the market view counts history pages: each notice once.
+    MarketStore store;
+    store.open_in_memory();
+    MarketCounter counter(last);
+    for (const InformationRecord& line : lines) counter.count(line, NoticeOrigin::history);
+    std::vector<CountedNotice> batch;
+    counter.take(batch);
+    store.add(batch, last);
+
+    const MarketReport report = market_report(store, options_.city, last, options_.hours);
+    out_ << (options_.json ? market_report_json(report) : market_report_text(report)) << std::flush;
+    return kOk;
 }
 
 int CliRunner::report_refusal(const PublishRefusal& refusal) {

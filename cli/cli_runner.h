@@ -54,6 +54,7 @@ class CliRunner final : public CgcClientHandler {
     int list_notices(int count_sign);
     int search();
     int mine();
+    int market();
     int publish();
     int report_refusal(const PublishRefusal& refusal);
     // Waits for the answer of a call that was `sent`.

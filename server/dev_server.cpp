@@ -1,5 +1,6 @@
 #include "dev_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -39,12 +40,14 @@ DevServer::DevServer(const ServerOptions& options) {
     const std::uint64_t seed = options.seed ? *options.seed : std::random_device{}();
     auto generator = std::make_unique<NoticeGenerator>(seed);
     if (store->size() == 0 && options.history > 0) {
-        // A history spread over the last hours, so that a fresh server has pages to show.
+        // A history spread over the last day, so that a fresh server has pages to show
+        // and the market view a day's rhythm.
         const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                      std::chrono::system_clock::now().time_since_epoch())
                                      .count();
+        const std::int64_t step = std::max<std::int64_t>(1, 24 * 3600 / options.history);
         for (int i = 0; i < options.history; ++i) {
-            store->add(generator->next(now - (options.history - i) * 7));
+            store->add(generator->next(now - (options.history - i) * step));
         }
         store->flush();
     }

@@ -2,6 +2,8 @@
 
 #include <json/json.h>
 
+#include <ctime>
+
 #include "clientcomm/sotp_vocabulary.h"
 
 namespace kemo {
@@ -83,6 +85,34 @@ std::string NoticeGenerator::landline(std::string_view area_code) {
     return out;
 }
 
+std::array<std::string_view, 3> NoticeGenerator::partner_cities(std::string_view city) {
+    // FNV-1a of the name picks the first; the next ones follow at steps that never
+    // meet the first again within the list.
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : city) h = (h ^ c) * 16777619u;
+    std::array<std::string_view, 3> partners{};
+    std::size_t found = 0;
+    for (std::size_t i = 0; found < partners.size() && i < kBusyCities.size(); ++i) {
+        const std::string_view candidate = kBusyCities[(h + i * 7) % kBusyCities.size()];
+        if (candidate != city) partners[found++] = candidate;
+    }
+    return partners;
+}
+
+int NoticeGenerator::cargo_percent(int hour_of_day) {
+    if (hour_of_day >= 5 && hour_of_day <= 10) return 72;  // loading in the morning
+    if (hour_of_day >= 11 && hour_of_day <= 15) return 56;
+    if (hour_of_day >= 16 && hour_of_day <= 21) return 35;  // trucks want a load home
+    return 50;
+}
+
+std::string NoticeGenerator::partner_or_any(std::string_view city) {
+    const int roll = uniform(0, 9);
+    if (roll >= 8) return any_city();
+    const auto partners = partner_cities(city);
+    return std::string(partners[roll < 4 ? 0 : roll < 7 ? 1 : 2]);
+}
+
 Notice NoticeGenerator::next(std::int64_t unix_seconds) {
     std::string city = uniform(0, 99) < 85 ? std::string(kBusyCities[uniform(0, 19)]) : any_city();
     return next_for(city, unix_seconds);
@@ -92,8 +122,11 @@ Notice NoticeGenerator::next_for(std::string_view stream_city, std::int64_t unix
     Notice n;
     n.city_id = catalogue_.get_city_id(stream_city);
     n.send_time = format_send_time(unix_seconds);
-    std::string from = uniform(0, 99) < 70 ? std::string(stream_city) : any_city();
-    std::string to = any_city();
+    // Half the notices are local; the others mostly come from the city's partners.
+    std::string from = uniform(0, 99) < 50 ? std::string(stream_city) : partner_or_any(stream_city);
+    if (from.empty()) from = std::string(stream_city);
+    // A notice from outside heads for the stream's city; a local one for a partner.
+    std::string to = from != stream_city ? std::string(stream_city) : partner_or_any(stream_city);
     if (to == from) to = std::string(kBusyCities[uniform(0, 19)]);
     n.from_city = from;
     n.from_code = std::string(catalogue_.get_area_code(from));
@@ -111,11 +144,19 @@ Notice NoticeGenerator::next_for(std::string_view stream_city, std::int64_t unix
         n.from_code = std::string(catalogue_.get_area_code(stream_city));
         return n;
     }
-    const bool cargo = roll < 56;
+    const std::time_t t = static_cast<std::time_t>(unix_seconds);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const bool cargo = uniform(0, 99) < cargo_percent(local.tm_hour);
     const int tons = uniform(2, 40);
     const std::string length = pick(car_lengths_);
     const std::string car = pick(car_types_);
-    if (cargo) {
+    if (cargo && uniform(0, 7) == 0) {
+        // Less than a truckload: room on a truck shared with others.
+        n.type_id = notice_type::kLessThanTruckload;
+        n.message = from + "到" + to + "，零担" + pick(goods_) + std::to_string(tons) +
+                    "方，求拼车，" + pick(price_words_);
+    } else if (cargo) {
         n.type_id = notice_type::kCargo;
         std::string goods = pick(goods_);
         n.message = from + "到" + to + "，有" + std::to_string(tons) + "吨" + goods + "，求" +

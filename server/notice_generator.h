@@ -2,6 +2,10 @@
 // Composes realistic freight notices (cargo looking for trucks, trucks looking for cargo,
 // now and then a notice of the service) from the region catalogue and the word lists.
 // The same seed gives the same notices.
+//
+// The notices follow a day's rhythm for the market view: more cargo in the morning, more
+// trucks looking for a load home in the evening, and in each city's stream most notices
+// from outside come from three partner cities, so a few lanes into each city are busy.
 
 #include <array>
 #include <cstdint>
@@ -36,6 +40,12 @@ class NoticeGenerator {
     };
     static Profile profile_for(std::int32_t user_id);
 
+    // The three cities most notices from outside a city's stream depart from: busy
+    // cities other than `city`, the same in every run.
+    static std::array<std::string_view, 3> partner_cities(std::string_view city);
+    // Percent of cargo notices (the rest are trucks) at a local hour of the day.
+    static int cargo_percent(int hour_of_day);
+
     static constexpr std::int32_t kFirstPublisherId = 100000;
     static constexpr std::int32_t kPublisherCount = 5000;
 
@@ -45,6 +55,8 @@ class NoticeGenerator {
     std::string mobile();
     std::string landline(std::string_view area_code);
     int uniform(int low, int high);  // inclusive
+    // A partner of `city` (the first most often), or now and then any city.
+    std::string partner_or_any(std::string_view city);
 
     std::mt19937_64 random_;
     CCityList catalogue_;

@@ -21,6 +21,7 @@
 #include "db/cppsqlite3_db.h"
 #include "db/local_database.h"
 #include "info/block_list.h"
+#include "market/market_service.h"
 #include "platform/command_line.h"
 #include "platform/deployment_settings.h"
 #include "platform/desktop_launcher.h"
@@ -305,6 +306,12 @@ int run_client(int argc, char** argv) {
                                                            : outcome.failure_message));
         return 0;
     }
+
+    // The market view's counts, in a file of their own beside the database: every notice
+    // the client receives is counted on the dispatch thread and written by the market's
+    // own thread. Without that file the client works on, uncounted.
+    MarketService market(*client, data / std::string(kLocalDatabaseFileName),
+                         deployment.database_passphrase);
 
     // 16-17.
     client->set_app_name(std::string(kAppName));

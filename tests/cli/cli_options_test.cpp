@@ -38,6 +38,17 @@ TEST(CliOptions, ReadsEveryCommand) {
     auto phone = parse({"--user", "u", "phone", "42"});
     ASSERT_TRUE(phone);
     EXPECT_EQ(phone->id, 42);
+
+    auto market = parse({"--user", "u", "market", "杭州", "--hours", "48", "--json"});
+    ASSERT_TRUE(market);
+    EXPECT_EQ(market->command, "market");
+    EXPECT_EQ(market->city, "杭州");
+    EXPECT_EQ(market->hours, 48);
+    EXPECT_TRUE(market->json);
+    auto market_default = parse({"--user", "u", "market", "长沙"});
+    ASSERT_TRUE(market_default);
+    EXPECT_EQ(market_default->hours, 24);
+    EXPECT_EQ(parse({"--user", "u", "market", "长沙", "--hours", "720"})->hours, 720);
 }
 
 TEST(CliOptions, RefusesWhatItCannotRun) {
@@ -56,6 +67,11 @@ TEST(CliOptions, RefusesWhatItCannotRun) {
         {"--user", "u", "publish", "--type", "1", "--from", "a", "--to", "b", "--tel", "1", ""},
         {"--user", "u", "publish", "--type", "1", "--from", "", "--to", "b", "--tel", "1", "m"},
         {"--user", "u", "--bogus", "mine"},
+        {"--user", "u", "market"},                             // no city
+        {"--user", "u", "market", "杭州", "上海"},             // one city
+        {"--user", "u", "market", "杭州", "--hours", "0"},     // at least one hour
+        {"--user", "u", "market", "杭州", "--hours", "721"},   // at most the kept days
+        {"--user", "u", "market", "杭州", "--hours", "一天"},  // a number
         {"--user"},
     };
     for (const auto& args : refused) {

@@ -5,10 +5,12 @@
 #include <httplib.h>
 #include <json/json.h>
 
+#include <cstdio>
 #include <future>
 #include <sstream>
 
 #include "cli_runner.h"
+#include "market/market_time.h"
 #include "server_fixture.h"
 
 namespace kemo::cli {
@@ -402,6 +404,209 @@ TEST(CliFollowAgainstServer, PrintsNoticesOfTheService) {
                   std::string::npos)
             << text;
     }
+}
+
+// ---- market ------------------------------------------------------------------------
+
+struct Publication {
+    const char* account;  // "" for a networked notice
+    int type;
+    const char* city;  // the stream it is published into (ToCity)
+    const char* from;
+    std::string message;
+    int times = 1;  // published this often, each time as a new notice
+};
+
+struct MarketLane {
+    std::string from, to;
+    int cargo, trucks;
+};
+
+struct MarketCase {
+    const char* name;
+    std::vector<Publication> publications;
+    std::string city;
+    int status;
+    int cargo, trucks;
+    Json::Value ratio;  // null without trucks
+    std::vector<MarketLane> lanes;
+    std::string error;  // a piece of standard error
+};
+
+std::vector<Publication> numbered(const char* city, const char* from, int type, int count) {
+    std::vector<Publication> out;
+    for (int i = 0; i < count; ++i) {
+        out.push_back({"", type, city, from, std::string("第") + std::to_string(i) + "批钢材"});
+    }
+    return out;
+}
+
+std::vector<MarketCase> market_cases() {
+    std::vector<Publication> pages = numbered("杭州", "杭州", 1, 65);
+    for (const Publication& p : numbered("杭州", "杭州", 2, 5)) pages.push_back(p);
+    return {
+        {"cargo, trucks, less than a truckload and lanes into the city",
+         {{"", 1, "杭州", "杭州", "整车钢材", 3},
+          {"", 2, "杭州", "杭州", "9.6米高栏车", 2},
+          {"", 5, "杭州", "杭州", "零担 3方", 1},
+          {"", 3, "杭州", "杭州", "其他", 1},
+          {"", 1, "杭州", "上海", "上海到杭州 钢材", 2},
+          {"", 2, "杭州", "南京", "在南京求货回杭州", 1},
+          {"", 1, "上海", "上海", "上海的货", 1}},
+         "杭州",
+         kOk,
+         4,
+         2,
+         Json::Value(2.0),
+         {{"上海", "杭州", 2, 0}, {"南京", "杭州", 0, 1}},
+         ""},
+        {"a re-publication within the hour counts once",
+         {{"demo", 1, "杭州", "杭州", "杭州到上海 钢材 20吨", 2},
+          {"demo2", 1, "杭州", "杭州", "杭州到上海 钢材 20吨", 1}},
+         "杭州",
+         kOk,
+         2,
+         0,
+         Json::Value(),
+         {},
+         ""},
+        {"three pages of the list", pages, "杭州", kOk, 65, 5, Json::Value(13.0), {}, ""},
+        {"notices of another stream only",
+         {{"", 1, "上海", "杭州", "杭州到上海", 1}},
+         "杭州",
+         kOk,
+         0,
+         0,
+         Json::Value(),
+         {},
+         ""},
+        {"an unknown city", {}, "火星", kFailed, 0, 0, Json::Value(), {}, "follows no city 火星"},
+    };
+}
+
+TEST(CliMarketAgainstServer, FiguresEqualTheNoticesPublished) {
+    for (const MarketCase& c : market_cases()) {
+        SCOPED_TRACE(c.name);
+        TestServer server;
+        httplib::Client http("127.0.0.1", server.http_port());
+        http.set_default_headers({{"X-Kemo-Admin-Token", server.admin_token()}});
+        for (const Publication& p : c.publications) {
+            for (int i = 0; i < p.times; ++i) {
+                auto published =
+                    http.Post("/admin/publish", httplib::Params{{"account", p.account},
+                                                                {"city", p.city},
+                                                                {"from", p.from},
+                                                                {"type", std::to_string(p.type)},
+                                                                {"message", p.message},
+                                                                {"phone", "13700000000"}});
+                ASSERT_TRUE(published);
+                ASSERT_NE(published->body.find("GlobalID"), std::string::npos) << published->body;
+            }
+        }
+        for (const bool json : {true, false}) {
+            SCOPED_TRACE(json ? "--json" : "text");
+            std::vector<std::string> args = {"--user", "demo", "--timeout", "10", "market", c.city};
+            if (json) args.push_back("--json");
+            auto client = make_client(server.sotp_port());
+            const std::string before = format_market_hour(local_market_hour_now());
+            const Outcome o = run_command(*client, options_for(args));
+            const std::string after = format_market_hour(local_market_hour_now());
+            EXPECT_EQ(o.status, c.status) << o.err;
+            if (c.status != kOk) {
+                EXPECT_NE(o.err.find(c.error), std::string::npos) << o.err;
+                EXPECT_EQ(o.out, "");
+                continue;
+            }
+            EXPECT_EQ(o.err, "");
+            if (!json) {
+                char ratio[32] = "-";
+                if (!c.ratio.isNull())
+                    std::snprintf(ratio, sizeof ratio, "%.2f", c.ratio.asDouble());
+                const std::string head = c.city + ": cargo " + std::to_string(c.cargo) +
+                                         ", trucks " + std::to_string(c.trucks) + ", ratio " +
+                                         ratio + " (24 hours to ";
+                EXPECT_TRUE(o.out.starts_with(head)) << o.out;
+                std::istringstream lines(o.out);
+                int hour_lines = 0, lane_lines = 0;
+                for (std::string line; std::getline(lines, line);) {
+                    if (line.starts_with("lane ")) ++lane_lines;
+                    if (line.size() > 13 && line[4] == '-' && line[13] == ' ') ++hour_lines;
+                }
+                EXPECT_EQ(hour_lines, 24);
+                EXPECT_EQ(lane_lines, static_cast<int>(c.lanes.size()));
+                for (const MarketLane& l : c.lanes) {
+                    EXPECT_NE(o.out.find("lane " + l.from + " -> " + l.to + "  cargo " +
+                                         std::to_string(l.cargo) + "  trucks " +
+                                         std::to_string(l.trucks)),
+                              std::string::npos)
+                        << o.out;
+                }
+                continue;
+            }
+            const auto lines = json_lines(o.out);
+            ASSERT_EQ(lines.size(), 1u) << o.out;
+            const Json::Value& doc = lines[0];
+            EXPECT_EQ(doc["city"].asString(), c.city);
+            EXPECT_EQ(doc["cargo"].asInt(), c.cargo);
+            EXPECT_EQ(doc["trucks"].asInt(), c.trucks);
+            EXPECT_EQ(doc["ratio"].isNull(), c.ratio.isNull()) << o.out;
+            if (!c.ratio.isNull()) {
+                EXPECT_DOUBLE_EQ(doc["ratio"].asDouble(), c.ratio.asDouble());
+            }
+            ASSERT_EQ(doc["hours"].size(), 24u);
+            const std::string last = doc["hours"][23]["hour"].asString();
+            EXPECT_TRUE(last == before || last == after) << last;
+            int cargo = 0, trucks = 0;
+            for (const Json::Value& hour : doc["hours"]) {
+                cargo += hour["cargo"].asInt();
+                trucks += hour["trucks"].asInt();
+                if (hour["cargo"].asInt() + hour["trucks"].asInt() > 0) {
+                    // Everything was published during this test.
+                    EXPECT_TRUE(hour["hour"].asString() == before ||
+                                hour["hour"].asString() == after)
+                        << hour["hour"].asString();
+                }
+            }
+            EXPECT_EQ(cargo, c.cargo);
+            EXPECT_EQ(trucks, c.trucks);
+            ASSERT_EQ(doc["lanes"].size(), c.lanes.size());
+            for (std::size_t i = 0; i < c.lanes.size(); ++i) {
+                const Json::Value& lane = doc["lanes"][static_cast<Json::ArrayIndex>(i)];
+                EXPECT_EQ(lane["from"].asString(), c.lanes[i].from);
+                EXPECT_EQ(lane["to"].asString(), c.lanes[i].to);
+                EXPECT_EQ(lane["cargo"].asInt(), c.lanes[i].cargo);
+                EXPECT_EQ(lane["trucks"].asInt(), c.lanes[i].trucks);
+            }
+        }
+    }
+}
+
+// Fewer hours read fewer pages back, and give the same figures for the hours they cover.
+TEST(CliMarketAgainstServer, HoursReachBackAsFarAsAsked) {
+    TestServer server("", 3000);  // a day of generated notices
+    const auto market = [&](int hours) {
+        auto client = make_client(server.sotp_port());
+        const Outcome o =
+            run_command(*client, options_for({"--user", "demo", "--json", "--timeout", "20",
+                                              "market", "杭州", "--hours", std::to_string(hours)}));
+        EXPECT_EQ(o.status, kOk) << o.err;
+        const auto lines = json_lines(o.out);
+        return lines.empty() ? Json::Value() : lines[0];
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Json::Value day = market(24);
+        const Json::Value three = market(3);
+        ASSERT_EQ(day["hours"].size(), 24u);
+        ASSERT_EQ(three["hours"].size(), 3u);
+        // The hour changed between the two: once more.
+        if (day["hours"][23]["hour"] != three["hours"][2]["hour"]) continue;
+        for (Json::ArrayIndex i = 0; i < 3; ++i) EXPECT_EQ(three["hours"][i], day["hours"][21 + i]);
+        EXPECT_GT(day["cargo"].asInt() + day["trucks"].asInt(),
+                  three["cargo"].asInt() + three["trucks"].asInt());
+        EXPECT_GT(day["lanes"].size(), 0u);
+        return;
+    }
+    ADD_FAILURE() << "the hour changed twice";
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+#include <map>
 #include <set>
 
 #include "clientcomm/cpp_sotp2.h"
@@ -225,6 +228,59 @@ TEST(NoticeGenerator, SameSeedSameNoticesAllWellFormed) {
     EXPECT_TRUE(differs);
     EXPECT_TRUE(types.contains(1) && types.contains(2));
     EXPECT_GT(networked, 0);
+}
+
+// Local time of a day's hour, as the generator reads it.
+std::int64_t local_time_at(int hour) {
+    std::tm tm{};
+    tm.tm_year = 2024 - 1900;
+    tm.tm_mon = 2;
+    tm.tm_mday = 10;
+    tm.tm_hour = hour;
+    tm.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&tm));
+}
+
+TEST(NoticeGenerator, FollowsADaysRhythmWithAFewBusyLanesPerCity) {
+    for (std::string_view city : {"杭州", "太原", "连云港"}) {
+        SCOPED_TRACE(std::string(city));
+        const auto partners = NoticeGenerator::partner_cities(city);
+        EXPECT_EQ(std::set<std::string_view>(partners.begin(), partners.end()).size(), 3u);
+        for (std::string_view p : partners) EXPECT_NE(p, city);
+        EXPECT_EQ(NoticeGenerator::partner_cities(city), partners);
+
+        struct Share {
+            int hour;
+            int cargo = 0, trucks = 0, other = 0;
+            std::map<std::string, int> from_outside;
+        };
+        Share morning, evening;
+        morning.hour = 8;
+        evening.hour = 19;
+        NoticeGenerator generator(7);
+        for (Share* share : {&morning, &evening}) {
+            for (int i = 0; i < 2000; ++i) {
+                const Notice n = generator.next_for(city, local_time_at(share->hour));
+                EXPECT_EQ(n.to_city, city);
+                if (n.message.starts_with("【公告】")) continue;
+                (n.type_id == 2 ? share->trucks : share->cargo) += 1;
+                if (n.from_city != city) ++share->from_outside[n.from_city];
+            }
+        }
+        // More cargo in the morning, more trucks in the evening.
+        EXPECT_GT(morning.cargo, 2 * morning.trucks);
+        EXPECT_GT(evening.trucks, evening.cargo + evening.cargo / 2);
+        // Most notices from outside come from the three partners.
+        int outside = 0, from_partners = 0;
+        for (const auto& [from, n] : evening.from_outside) {
+            outside += n;
+            if (std::find(partners.begin(), partners.end(), from) != partners.end())
+                from_partners += n;
+        }
+        EXPECT_GT(from_partners * 10, outside * 7);
+    }
+    EXPECT_EQ(NoticeGenerator::cargo_percent(8), 72);
+    EXPECT_LT(NoticeGenerator::cargo_percent(19), 50);
 }
 
 TEST(ServerOptions, ParsesTheCommandLine) {
