@@ -259,7 +259,7 @@ TEST_F(WebBackendTest, AdministrationNeedsTheTokenOfThisStart) {
         {"no token", "", "", "", false},
         {"wrong token", std::string(32, '0'), "", "", false},
         {"token with a character less", token.substr(1), "", "", false},
-        {"wrong token in the form", "", "0" + token.substr(1), "", false},
+        {"wrong token in the form", "", (token[0] == '0' ? "1" : "0") + token.substr(1), "", false},
         {"right token from another site's page", token, "", "http://evil.example", false},
         {"right token from another port of this host", token, "", "http://127.0.0.1:1", false},
         {"right token from an opaque page", token, "", "null", false},
