@@ -74,11 +74,6 @@ QAccessible::State MessageRowAccessible::state() const {
     return state;
 }
 
-void* MessageRowAccessible::interface_cast(QAccessible::InterfaceType type) {
-    if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
-    return nullptr;
-}
-
 QStringList MessageRowAccessible::actionNames() const {
     if (!isValid() || !list_->isEnabled()) return {};
     return {pressAction()};

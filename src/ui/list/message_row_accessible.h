@@ -8,32 +8,26 @@
 #include <QAccessibleInterface>
 #include <QPointer>
 
+#include "ui/accessible_leaf.h"
 #include "ui/list/message_element.h"
 
 namespace kemo {
 
 class CMessageListUI;
 
-class MessageRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class MessageRowAccessible : public AccessibleLeaf {
   public:
     MessageRowAccessible(CMessageListUI* list, CMessageElementUI* row);
 
     CMessageElementUI* row() const { return row_.get(); }
     // The row is still in the list, in the slot it was in.
     bool isValid() const override;
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override;
-    void* interface_cast(QAccessible::InterfaceType type) override;
 
     QStringList actionNames() const override;
     QString localizedActionDescription(const QString& action) const override;

@@ -90,11 +90,6 @@ QAccessible::State TabAccessible::state() const {
     return state;
 }
 
-void* TabAccessible::interface_cast(QAccessible::InterfaceType type) {
-    if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
-    return nullptr;
-}
-
 bool TabAccessible::closable() const {
     const auto* item = qobject_cast<const COptionUIA*>(item_.data());
     return item != nullptr && item->closable() && item->close_button()->isEnabled();

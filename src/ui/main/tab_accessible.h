@@ -10,11 +10,13 @@
 #include <QAccessibleInterface>
 #include <QPointer>
 
+#include "ui/accessible_leaf.h"
+
 class QTabBar;
 
 namespace kemo {
 
-class TabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class TabAccessible : public AccessibleLeaf {
   public:
     // The action that closes the tab.
     static QString closeAction();
@@ -23,19 +25,12 @@ class TabAccessible : public QAccessibleInterface, public QAccessibleActionInter
 
     int position() const { return position_; }
     bool isValid() const override;
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::PageTab; }
     QAccessible::State state() const override;
-    void* interface_cast(QAccessible::InterfaceType type) override;
 
     QStringList actionNames() const override;
     QString localizedActionName(const QString& action) const override;
