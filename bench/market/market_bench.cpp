@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcomm/response.h"
+#include "../../tests/clientcomm/map_response.h"
 #include "info/information_record.h"
 #include "market/market_counter.h"
 #include "market/market_feed.h"
@@ -85,41 +85,15 @@ void BM_CountDuplicate(benchmark::State& state) {
 }
 BENCHMARK(BM_CountDuplicate);
 
-class NoticeResponse : public IResponse {
-  public:
-    explicit NoticeResponse(const InformationRecord& r) {
-        ints_ = {{"ID", r.ID},         {"LineNum", 0},       {"TypeID", r.TypeID},
-                 {"UserID", r.UserID}, {"CityID", r.CityID}, {"GlobalID", r.GlobalID}};
-        texts_ = {{"FromCity", r.FromCity}, {"ToCity", r.ToCity},     {"Message", r.Message},
-                  {"Phone", r.Phone},       {"SendTime", r.SendTime}, {"State", r.State}};
-    }
-    // A new notice: another GlobalID and publisher.
-    void next_id() {
-        ints_["GlobalID"] += 1;
-        ints_["UserID"] += 1;
-    }
-    std::int32_t get_result() const override { return 0; }
-    std::int32_t get_sign() const override { return 10; }
-    double get_double(std::string_view) const override { return 0; }
-    std::int64_t get_bigint(std::string_view) const override { return 0; }
-    bool get_boolean(std::string_view) const override { return false; }
-    std::int32_t get_int(std::string_view name) const override {
-        const auto it = ints_.find(name);
-        return it == ints_.end() ? 0 : it->second;
-    }
-    std::string get_string(std::string_view name) const override {
-        const auto it = texts_.find(name);
-        return it == texts_.end() ? std::string() : it->second;
-    }
-    std::size_t parameter_count() const override { return ints_.size() + texts_.size(); }
-    bool is_open() const override { return false; }
-    bool has_result() const override { return true; }
-    std::string session_id() const override { return {}; }
-
-  private:
-    std::map<std::string, std::int32_t, std::less<>> ints_;
-    std::map<std::string, std::string, std::less<>> texts_;
-};
+// `r` as the message that carries it.
+test::MapResponse notice_response(const InformationRecord& r) {
+    test::MapResponse m;
+    m.ints = {{"ID", r.ID},         {"LineNum", 0},       {"TypeID", r.TypeID},
+              {"UserID", r.UserID}, {"CityID", r.CityID}, {"GlobalID", r.GlobalID}};
+    m.texts = {{"FromCity", r.FromCity}, {"ToCity", r.ToCity},     {"Message", r.Message},
+               {"Phone", r.Phone},       {"SendTime", r.SendTime}, {"State", r.State}};
+    return m;
+}
 
 // The whole handler on the dispatch thread: the record read from the message (15
 // parameters) and counted. The writer runs beside it, as in the client.
@@ -128,9 +102,11 @@ void BM_FeedLiveNotice(benchmark::State& state) {
     store.open_in_memory();
     MarketRecorder recorder(store, {}, [] { return kNow; });
     MarketFeed feed(recorder);
-    NoticeResponse response(sample_notice(1));
+    test::MapResponse response = notice_response(sample_notice(1));
     for (auto _ : state) {
-        response.next_id();
+        // A new notice: another GlobalID and publisher.
+        response.ints["GlobalID"] += 1;
+        response.ints["UserID"] += 1;
         feed.on_message(response);
     }
     state.SetItemsProcessed(state.iterations());

@@ -5,35 +5,12 @@
 #include <map>
 #include <string>
 
-#include "clientcomm/response.h"
+#include "../clientcomm/map_response.h"
 
 namespace kemo {
 namespace {
 
-// A response holding named integers and texts.
-class MapResponse : public IResponse {
-  public:
-    std::map<std::string, std::int32_t, std::less<>> ints;
-    std::map<std::string, std::string, std::less<>> texts;
-
-    std::int32_t get_result() const override { return 0; }
-    std::int32_t get_sign() const override { return 10; }
-    double get_double(std::string_view) const override { return 0; }
-    std::int64_t get_bigint(std::string_view) const override { return 0; }
-    bool get_boolean(std::string_view) const override { return false; }
-    std::int32_t get_int(std::string_view name) const override {
-        const auto it = ints.find(name);
-        return it == ints.end() ? 0 : it->second;
-    }
-    std::string get_string(std::string_view name) const override {
-        const auto it = texts.find(name);
-        return it == texts.end() ? std::string() : it->second;
-    }
-    std::size_t parameter_count() const override { return ints.size() + texts.size(); }
-    bool is_open() const override { return false; }
-    bool has_result() const override { return true; }
-    std::string session_id() const override { return {}; }
-};
+using test::MapResponse;
 
 TEST(InformationRecord, FillsEveryFieldFromAResponse) {
     MapResponse response;

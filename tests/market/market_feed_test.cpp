@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "clientcomm/response.h"
+#include "../clientcomm/map_response.h"
 #include "market_fixture.h"
 
 namespace kemo {
@@ -14,40 +14,18 @@ namespace {
 
 using test::kNow;
 
-class NoticeMessage : public IResponse {
-  public:
-    NoticeMessage(std::int32_t sign, std::int32_t global_id, bool open = false)
-        : sign_(sign), open_(open) {
-        ints_ = {{"GlobalID", global_id}, {"TypeID", 1}, {"UserID", 0}};
-        texts_ = {{"FromCity", "杭州"},
-                  {"ToCity", "上海"},
-                  {"Message", "钢材"},
-                  {"SendTime", test::send_time_of(kNow)}};
-    }
-    std::int32_t get_result() const override { return 0; }
-    std::int32_t get_sign() const override { return sign_; }
-    double get_double(std::string_view) const override { return 0; }
-    std::int64_t get_bigint(std::string_view) const override { return 0; }
-    bool get_boolean(std::string_view) const override { return false; }
-    std::int32_t get_int(std::string_view name) const override {
-        const auto it = ints_.find(name);
-        return it == ints_.end() ? 0 : it->second;
-    }
-    std::string get_string(std::string_view name) const override {
-        const auto it = texts_.find(name);
-        return it == texts_.end() ? std::string() : it->second;
-    }
-    std::size_t parameter_count() const override { return ints_.size() + texts_.size(); }
-    bool is_open() const override { return open_; }
-    bool has_result() const override { return true; }
-    std::string session_id() const override { return {}; }
-
-  private:
-    std::int32_t sign_;
-    bool open_;
-    std::map<std::string, std::int32_t, std::less<>> ints_;
-    std::map<std::string, std::string, std::less<>> texts_;
-};
+// A notice of 杭州 with `global_id` in a message of `sign`.
+test::MapResponse notice_message(std::int32_t sign, std::int32_t global_id, bool open = false) {
+    test::MapResponse m;
+    m.sign = sign;
+    m.open = open;
+    m.ints = {{"GlobalID", global_id}, {"TypeID", 1}, {"UserID", 0}};
+    m.texts = {{"FromCity", "杭州"},
+               {"ToCity", "上海"},
+               {"Message", "钢材"},
+               {"SendTime", test::send_time_of(kNow)}};
+    return m;
+}
 
 TEST(MarketFeed, CountsRowsAsHistoryAndLiveNoticesAsLive) {
     struct Case {
@@ -67,8 +45,8 @@ TEST(MarketFeed, CountsRowsAsHistoryAndLiveNoticesAsLive) {
         SCOPED_TRACE(c.sign);
         test::MarketFixture market;
         MarketFeed feed(market.recorder());
-        feed.on_message(NoticeMessage(c.sign, 7, c.open));
-        feed.on_message(NoticeMessage(c.sign, 7, c.open));
+        feed.on_message(notice_message(c.sign, 7, c.open));
+        feed.on_message(notice_message(c.sign, 7, c.open));
         market.recorder().flush();
         const MarketPeriod hour = market.store().hours("杭州", kNow, 1).at(0);
         EXPECT_EQ(hour.counts.cargo, c.counted);
