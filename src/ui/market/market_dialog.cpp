@@ -1,5 +1,6 @@
 #include "ui/market/market_dialog.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -69,6 +70,8 @@ MarketDialog::MarketDialog(WindowContext& context, QWidget* parent)
     resize(sizeHint());
 
     cities_ = find_control<QComboBox>(root_, QStringLiteral("citycmb"));
+    // The drop-down list is read with the box's name.
+    if (cities_ != nullptr) cities_->view()->setAccessibleName(cities_->accessibleName());
     summary_ = find_control<QLabel>(root_, QStringLiteral("summary"));
     empty_ = find_control<QLabel>(root_, QStringLiteral("emptytip"));
     figures_ = find_control<QTableWidget>(root_, QStringLiteral("figures"));
