@@ -8,9 +8,9 @@ namespace kemo {
 
 int fill_market_sample(MarketStore& store, const std::string& city, MarketHour current,
                        int history_hours) {
-    static const std::array<const char*, 12> kOthers = {"上海", "南京", "宁波", "温州", "合肥",
-                                                        "苏州", "无锡", "福州", "武汉", "长沙",
-                                                        "郑州", "广州"};
+    static const std::array<const char*, 12> kOthers = {"上海", "南京", "宁波", "温州",
+                                                        "合肥", "苏州", "无锡", "福州",
+                                                        "武汉", "长沙", "郑州", "广州"};
     const MarketHour first = current - 30 * kHoursPerDay;
     std::uint32_t seed = 12345;
     const auto next = [&seed] {
@@ -25,8 +25,8 @@ int fill_market_sample(MarketStore& store, const std::string& city, MarketHour c
         // Quiet at night, busy in the morning and afternoon.
         const int base = (of_day >= 7 && of_day <= 19) ? 40 : 8;
         const int count = base + next() % (base / 2 + 1);
-        const bool from_history = hour >= current - kHoursPerDay &&
-                                  hour < current - kHoursPerDay + history_hours;
+        const bool from_history =
+            hour >= current - kHoursPerDay && hour < current - kHoursPerDay + history_hours;
         for (int i = 0; i < count; ++i) {
             CountedNotice n;
             n.global_id = ++id;

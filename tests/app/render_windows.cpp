@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
                 window.show();
                 QTest::qWait(100);
                 kemo::MarketChart* chart = window.chart();
-                QTest::mouseMove(chart, QPoint(chart->width() - 40, chart->height() / 2));
+                chart->set_hovered(21);
                 ok &= save(&window, out + "/market.png");
                 window.click(QStringLiteral("daysbtn"));
                 ok &= save(&window, out + "/market_days.png");

@@ -80,8 +80,7 @@ QString MarketChart::describe(int index) const {
     if (index < 0 || index >= int(periods_.size())) return {};
     const MarketPeriod& p = periods_[std::size_t(index)];
     return QStringLiteral("%1%2\n货源 %3（%4）\n车源 %5（%6）\n货/车比 %7")
-        .arg(labels_[std::size_t(index)],
-             p.from_history ? QStringLiteral(" (历史)") : QString(),
+        .arg(labels_[std::size_t(index)], p.from_history ? QStringLiteral(" (历史)") : QString(),
              QString::number(p.counts.cargo), format_change(p.cargo_change()),
              QString::number(p.counts.trucks), format_change(p.trucks_change()),
              format_ratio(p.counts.ratio()));
@@ -114,8 +113,10 @@ void MarketChart::paintEvent(QPaintEvent*) {
     const QFontMetrics fm(font());
     const QColor text = palette().color(QPalette::WindowText);
     const QColor cargo = shade(accent_, 200, 200);
-    const QColor trucks = QColor::fromHsv((shade(accent_, 200, 200).hsvHue() + 150) % 360, 170, 215);
-    const QColor ratio_colour(0xd0, 0x40, 0x30);
+    // Trucks opposite the cargo's hue, the ratio a quarter turn on and darker.
+    const int hue = cargo.hsvHue();
+    const QColor trucks = QColor::fromHsv((hue + 180) % 360, 190, 235);
+    const QColor ratio_colour = QColor::fromHsv((hue + 90) % 360, 200, 150);
 
     // Legend.
     int x = 4;
@@ -152,16 +153,18 @@ void MarketChart::paintEvent(QPaintEvent*) {
     // Grid and scales.
     QColor grid = text;
     grid.setAlpha(40);
-    for (int i = 0; i <= 4; ++i) {
-        const int y = area.bottom() - area.height() * i / 4;
+    // Five steps: every round upper bound divides into them.
+    constexpr int kSteps = 5;
+    for (int i = 0; i <= kSteps; ++i) {
+        const int y = area.bottom() - area.height() * i / kSteps;
         p.setPen(grid);
         p.drawLine(area.left(), y, area.right(), y);
         p.setPen(text);
         p.drawText(QRect(0, y - fm.height() / 2, area.left() - 4, fm.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, QString::number(top_count * i / 4));
+                   Qt::AlignRight | Qt::AlignVCenter, QString::number(top_count * i / kSteps));
         p.drawText(QRect(area.right() + 4, y - fm.height() / 2, width(), fm.height()),
                    Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::number(top_ratio * i / 4, 'f', 1));
+                   QString::number(top_ratio * i / kSteps, 'f', 1));
     }
 
     const int n = int(periods_.size());
@@ -171,7 +174,8 @@ void MarketChart::paintEvent(QPaintEvent*) {
     QPainterPath ratio_line;
     bool drawing = false;
     // Labels at a spacing that leaves room for each.
-    const int label_every = std::max(1, int(std::ceil((fm.horizontalAdvance(QStringLiteral("00-00")) + 8) / slot)));
+    const int label_every =
+        std::max(1, int(std::ceil((fm.horizontalAdvance(QStringLiteral("00-00")) + 8) / slot)));
     for (int i = 0; i < n; ++i) {
         const MarketPeriod& period = periods_[std::size_t(i)];
         const double left = area.left() + slot * i;
@@ -214,8 +218,10 @@ void MarketChart::paintEvent(QPaintEvent*) {
         p.setPen(QPen(outline, 1, Qt::DashLine));
         p.drawRect(QRectF(left, area.top(), slot, area.height()));
         const QString info = describe(hovered_);
-        const QRect box = fm.boundingRect(QRect(0, 0, 400, 400), Qt::AlignLeft, info).adjusted(-6, -4, 6, 4);
-        QRect placed = box.translated(int(left + slot) + 6 - box.left(), area.top() + 4 - box.top());
+        const QRect box =
+            fm.boundingRect(QRect(0, 0, 400, 400), Qt::AlignLeft, info).adjusted(-6, -4, 6, 4);
+        QRect placed =
+            box.translated(int(left + slot) + 6 - box.left(), area.top() + 4 - box.top());
         if (placed.right() > area.right()) placed.moveRight(int(left) - 6);
         QColor back = palette().color(QPalette::ToolTipBase);
         back.setAlpha(235);

@@ -28,6 +28,8 @@ class MarketChart : public QWidget {
 
     // The period under the pointer, or -1.
     int hovered() const { return hovered_; }
+    // Shows a period's figures as the pointer over it does (-1: none).
+    void set_hovered(int index);
     // The period at a point of the widget, or -1.
     int period_at(QPoint point) const;
     // The text shown for a period: its label and figures.
@@ -43,7 +45,6 @@ class MarketChart : public QWidget {
 
   private:
     QRect plot_area() const;
-    void set_hovered(int index);
 
     std::vector<MarketPeriod> periods_;
     std::vector<QString> labels_;

@@ -31,8 +31,7 @@ QString history_mark(const MarketPeriod& period) {
 // "12-13 09:00" for an hour, "12-13" for a day.
 QString period_text(const MarketPeriod& period, bool day) {
     if (day) return QString::fromStdString(format_market_day(period.period)).mid(5);
-    return QString::fromStdString(format_market_hour(period.period)).mid(5) +
-           QStringLiteral(":00");
+    return QString::fromStdString(format_market_hour(period.period)).mid(5) + QStringLiteral(":00");
 }
 
 // The chart's short label: "09时" for an hour, "12-13" for a day.
@@ -81,12 +80,16 @@ MarketDialog::MarketDialog(WindowContext& context, QWidget* parent)
         chart_ = new MarketChart(area);
         area->layout()->addWidget(chart_);
     }
-    prepare_table(figures_, {QStringLiteral("时间"), QStringLiteral("货源"),
-                             QStringLiteral("车源"), QStringLiteral("货/车比"),
-                             QStringLiteral("货源较前日"), QStringLiteral("车源较前日"),
-                             QStringLiteral("货/车比较前日")});
+    prepare_table(figures_, {QStringLiteral("时间"), QStringLiteral("货源"), QStringLiteral("车源"),
+                             QStringLiteral("货/车比"), QStringLiteral("货源较前日"),
+                             QStringLiteral("车源较前日"), QStringLiteral("货/车比较前日")});
     prepare_table(lanes_, {QStringLiteral("线路"), QStringLiteral("货源"), QStringLiteral("车源"),
                            QStringLiteral("货/车比")});
+    if (lanes_ != nullptr) {
+        // The lane's names take the room left.
+        lanes_->horizontalHeader()->setStretchLastSection(false);
+        lanes_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
 
     controls_.on(QStringLiteral("hoursbtn"), [this] { show_days(false); });
     controls_.on(QStringLiteral("daysbtn"), [this] { show_days(true); });
@@ -142,7 +145,9 @@ void MarketDialog::fill_cities() {
     cities_->addItems(offered_cities());
 }
 
-QString MarketDialog::city() const { return cities_ != nullptr ? cities_->currentText() : QString(); }
+QString MarketDialog::city() const {
+    return cities_ != nullptr ? cities_->currentText() : QString();
+}
 
 void MarketDialog::show_city(const QString& city) {
     if (cities_ == nullptr) return;
@@ -220,10 +225,11 @@ void MarketDialog::show_figures() {
             figures_->setItem(row, 3, cell(format_ratio(p.counts.ratio())));
             figures_->setItem(row, 4, cell(format_change(p.cargo_change())));
             figures_->setItem(row, 5, cell(format_change(p.trucks_change())));
-            figures_->setItem(row, 6,
-                              cell(ratio_change ? (*ratio_change >= 0 ? QStringLiteral("+") : QString()) +
-                                                      QString::number(*ratio_change, 'f', 2)
-                                                : QStringLiteral("—")));
+            figures_->setItem(
+                row, 6,
+                cell(ratio_change ? (*ratio_change >= 0 ? QStringLiteral("+") : QString()) +
+                                        QString::number(*ratio_change, 'f', 2)
+                                  : QStringLiteral("—")));
         }
     }
     figures_->setUpdatesEnabled(true);
@@ -237,7 +243,7 @@ void MarketDialog::fill_lanes() {
         const LaneFigures& lane = view_.lanes[std::size_t(row)];
         lanes_->setItem(row, 0,
                         cell(QStringLiteral("%1 → %2").arg(QString::fromStdString(lane.from),
-                                                          QString::fromStdString(lane.to)),
+                                                           QString::fromStdString(lane.to)),
                              false));
         lanes_->setItem(row, 1, cell(QString::number(lane.cargo)));
         lanes_->setItem(row, 2, cell(QString::number(lane.trucks)));

@@ -217,9 +217,12 @@ class MarketWindowTest : public WindowTestBase {
     void opened_from_the_main_window_data() {
         QTest::addColumn<QString>("account");
         QTest::addColumn<QString>("control");
-        QTest::newRow("button") << "demo" << "marketbtn";
-        QTest::newRow("view menu") << "demo" << "menu_market";
-        QTest::newRow("button, 长沙 layout") << "changsha" << "marketbtn";
+        QTest::newRow("button") << "demo"
+                                << "marketbtn";
+        QTest::newRow("view menu") << "demo"
+                                   << "menu_market";
+        QTest::newRow("button, 长沙 layout") << "changsha"
+                                             << "marketbtn";
     }
     void opened_from_the_main_window() {
         QFETCH(QString, account);
