@@ -23,6 +23,8 @@ namespace {
 
 constexpr int kRefreshMs = 60'000;  // live notices keep coming; the figures follow
 constexpr int kOfferedSearchCities = 20;
+// Between two history pages: the server answers one before the next is asked for.
+constexpr int kHistoryPageMs = 300;
 
 QString history_mark(const MarketPeriod& period) {
     return period.from_history ? QStringLiteral(" (历史)") : QString();
@@ -105,6 +107,9 @@ MarketDialog::MarketDialog(WindowContext& context, QWidget* parent)
     refresh_timer_->setInterval(kRefreshMs);
     connect(refresh_timer_, &QTimer::timeout, this, [this] { refresh(); });
     refresh_timer_->start();
+    history_timer_ = new QTimer(this);
+    history_timer_->setInterval(kHistoryPageMs);
+    connect(history_timer_, &QTimer::timeout, this, [this] { read_next_history_page(); });
     refresh();
 }
 
@@ -178,6 +183,36 @@ void MarketDialog::refresh() {
     if (chart_ != nullptr) chart_->set_accent(QColor::fromRgb(context_.skin.colour));
     show_figures();
     fill_lanes();
+    maybe_read_history();
+}
+
+void MarketDialog::maybe_read_history() {
+    MarketService* market = context_.market;
+    if (history_read_ || market == nullptr || !market->store().is_open() ||
+        market->recorder() == nullptr) {
+        return;
+    }
+    const std::string followed(market_city(context_.client.current_city()));
+    if (followed.empty() || view_.city != followed) return;
+    int covered = 0;
+    for (const MarketPeriod& p : view_.hours) covered += p.counts.all > 0 ? 1 : 0;
+    if (covered >= kCoveredHours) return;
+    // The rows of these pages reach every handler: the market counts them as history, the
+    // live list places them at their lines, where it would have asked for them anyway.
+    history_read_ = true;
+    history_timer_->start();
+}
+
+void MarketDialog::read_next_history_page() {
+    if (history_pages_ < kHistoryPages && context_.client.GetHistoryMsg(history_pages_ + 1)) {
+        ++history_pages_;
+        return;
+    }
+    history_timer_->stop();
+    // The pages' rows wait for the market's writer; they are shown at once.
+    if (MarketService* market = context_.market; market != nullptr && market->recorder())
+        market->recorder()->flush();
+    refresh();
 }
 
 bool MarketDialog::empty_shown() const { return empty_ != nullptr && !empty_->isHidden(); }

@@ -5,6 +5,11 @@
 // (or the day before), and the ten busiest lanes. The figures come from the market
 // store (src/market); a chart draws them and a table holds the same numbers for screen
 // readers. Without counted notices the chart gives way to "还没有足够的数据".
+//
+// Opened on the followed city while fewer than half of its last 24 hours hold counted
+// notices, the window reads the live stream's history pages (the lists' paging call), one
+// at a time, so that the market counts them; their hours show as from history until live
+// notices cover them.
 
 #include <QDialog>
 #include <QStringList>
@@ -55,12 +60,20 @@ class MarketDialog : public QDialog {
     QTableWidget* lanes() const { return lanes_; }
     MarketChart* chart() const { return chart_; }
 
+    // History pages asked for the followed city, and how many at most.
+    int history_pages_requested() const { return history_pages_; }
+    static constexpr int kHistoryPages = 10;
+    // Hours of the last 24 with counted notices below which history pages are read.
+    static constexpr int kCoveredHours = 12;
+
     QSize sizeHint() const override { return {900, 640}; }
 
   private:
     void fill_cities();
     void show_figures();
     void fill_lanes();
+    void maybe_read_history();
+    void read_next_history_page();
 
     WindowContext& context_;
     QWidget* root_ = nullptr;
@@ -71,6 +84,9 @@ class MarketDialog : public QDialog {
     QTableWidget* lanes_ = nullptr;
     MarketChart* chart_ = nullptr;
     QTimer* refresh_timer_ = nullptr;
+    QTimer* history_timer_ = nullptr;
+    bool history_read_ = false;  // once per window
+    int history_pages_ = 0;
     ControlRoutes controls_;
     HourClock clock_;
     MarketView view_;

@@ -156,6 +156,49 @@ class MarketWindowTest : public WindowTestBase {
         QVERIFY(window.chart()->describe(20).contains(QStringLiteral("(历史)")));
     }
 
+    void reads_history_pages_for_the_followed_city() {
+        Desk desk(sotp_port(), probe_port());
+        std::unique_ptr<MainFrame> frame(log_in(desk, "demo"));
+        QVERIFY(frame != nullptr);
+        // Counting starts only now: the page the live list read at login went uncounted.
+        auto market = std::make_unique<MarketService>(
+            *desk.client, std::filesystem::path(desk.dir.path().toStdString()) / "KemoConfig.db",
+            "market-test");
+        market->wait_until_open();
+        desk.context().market = market.get();
+        const std::string city = desk.client->current_city();
+        QCOMPARE(market->store().view(city, local_market_hour_now()).last_24_hours.all, 0);
+
+        frame->click(QStringLiteral("marketbtn"));
+        QPointer<MarketDialog> window = market_window_of(desk, frame.get());
+        QVERIFY(window != nullptr);
+        QVERIFY(wait_until([&] {
+            return window->history_pages_requested() == MarketDialog::kHistoryPages &&
+                   !window->empty_shown();
+        }));
+        // What is shown is what the pages brought, every hour of it marked as history.
+        const MarketView& shown = window->view();
+        QCOMPARE(shown.city, city);
+        const MarketView stored = market->store().view(city, shown.current_hour);
+        QCOMPARE(shown.last_24_hours, stored.last_24_hours);
+        QVERIFY(shown.last_24_hours.all > 0);
+        QTableWidget* figures = window->figures();
+        QCOMPARE(figures->rowCount(), 24);
+        QCOMPARE(column_sum(figures, 1), stored.last_24_hours.cargo);
+        QCOMPARE(column_sum(figures, 2), stored.last_24_hours.trucks);
+        int marked = 0;
+        for (int row = 0; row < 24; ++row) {
+            const MarketPeriod& period = shown.hours[std::size_t(23 - row)];
+            const bool mark = figures->item(row, 0)->text().endsWith(QStringLiteral("(历史)"));
+            QCOMPARE(mark, period.from_history);
+            QCOMPARE(mark, period.counts.all > 0);
+            marked += mark ? 1 : 0;
+        }
+        QVERIFY(marked > 0);
+        frame.reset();
+        desk.context().market = nullptr;
+    }
+
     void tables_are_read_by_screen_readers() {
         MarketDesk m(sotp_port(), probe_port());
         std::unique_ptr<MainFrame> frame(log_in(m.desk, "demo"));
@@ -208,6 +251,8 @@ class MarketWindowTest : public WindowTestBase {
         auto* empty = qobject_cast<QLabel*>(window.control(QStringLiteral("emptytip")));
         QVERIFY(empty != nullptr && empty->isVisible());
         QCOMPARE(empty->text(), QStringLiteral("还没有足够的数据"));
+        // No followed city: no history pages are read.
+        QCOMPARE(window.history_pages_requested(), 0);
         QCOMPARE(window.figures()->rowCount(), 0);
         QCOMPARE(window.lanes()->rowCount(), 0);
         window.click(QStringLiteral("daysbtn"));
