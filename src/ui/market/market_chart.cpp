@@ -40,7 +40,7 @@ QString format_change(int change) {
     return change > 0 ? QStringLiteral("+%1").arg(change) : QString::number(change);
 }
 
-MarketChart::MarketChart(QWidget* parent) : QWidget(parent), accent_(QColor(0x3a, 0x7b, 0xd5)) {
+MarketChart::MarketChart(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("chart"));
     setAccessibleName(QStringLiteral("行情图表"));
     setAccessibleDescription(QStringLiteral("货源与车源柱形，货/车比折线；数字见下方表格"));
@@ -56,9 +56,16 @@ void MarketChart::set_periods(std::vector<MarketPeriod> periods, std::vector<QSt
     update();
 }
 
-void MarketChart::set_accent(QColor accent) {
-    if (accent.isValid() && accent.alpha() > 0) accent_ = accent;
+void MarketChart::set_accent_source(std::function<QColor()> source) {
+    accent_source_ = std::move(source);
     update();
+}
+
+QColor MarketChart::cargo_colour() const {
+    QColor accent = accent_source_ ? accent_source_() : QColor();
+    // No skin colour: the program's blue.
+    if (!accent.isValid() || accent.alpha() == 0) accent = QColor(0x3a, 0x7b, 0xd5);
+    return shade(accent, 200, 200);
 }
 
 QRect MarketChart::plot_area() const {
@@ -112,7 +119,7 @@ void MarketChart::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QFontMetrics fm(font());
     const QColor text = palette().color(QPalette::WindowText);
-    const QColor cargo = shade(accent_, 200, 200);
+    const QColor cargo = cargo_colour();
     // Trucks opposite the cargo's hue, the ratio a quarter turn on and darker.
     const int hue = cargo.hsvHue();
     const QColor trucks = QColor::fromHsv((hue + 180) % 360, 190, 235);

@@ -5,11 +5,13 @@
 // pointer is outlined and its figures are shown beside it and as the tooltip.
 //
 // Everything is drawn in logical pixels with the widget's font, so the chart reads the
-// same at any device pixel ratio; the colours follow the skin's colour (`set_accent`).
+// same at any device pixel ratio; the colours follow the skin's colour, read at each paint
+// (`set_accent_source`), so a skin change shows with the repaint it causes.
 
 #include <QColor>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "market/market_figures.h"
@@ -23,8 +25,10 @@ class MarketChart : public QWidget {
 
     // The periods to draw, oldest first, with the label under each.
     void set_periods(std::vector<MarketPeriod> periods, std::vector<QString> labels);
-    // The skin's colour, from which the bar colours are drawn.
-    void set_accent(QColor accent);
+    // Where the skin's colour comes from; the bar and line colours are drawn from it.
+    void set_accent_source(std::function<QColor()> source);
+    // The colour of the cargo bars of the skin of the moment.
+    QColor cargo_colour() const;
 
     // The period under the pointer, or -1.
     int hovered() const { return hovered_; }
@@ -48,7 +52,7 @@ class MarketChart : public QWidget {
 
     std::vector<MarketPeriod> periods_;
     std::vector<QString> labels_;
-    QColor accent_;
+    std::function<QColor()> accent_source_;
     int hovered_ = -1;
 };
 

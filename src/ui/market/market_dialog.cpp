@@ -81,6 +81,7 @@ MarketDialog::MarketDialog(WindowContext& context, QWidget* parent)
         area != nullptr && area->layout() != nullptr) {
         chart_ = new MarketChart(area);
         area->layout()->addWidget(chart_);
+        chart_->set_accent_source([this] { return QColor::fromRgb(context_.skin.colour); });
     }
     prepare_table(figures_, {QStringLiteral("时间"), QStringLiteral("货源"), QStringLiteral("车源"),
                              QStringLiteral("货/车比"), QStringLiteral("货源较前日"),
@@ -180,7 +181,6 @@ void MarketDialog::refresh() {
     if (market != nullptr && market->store().is_open() && !city.empty()) {
         view_ = market->store().view(city, view_.current_hour);
     }
-    if (chart_ != nullptr) chart_->set_accent(QColor::fromRgb(context_.skin.colour));
     show_figures();
     fill_lanes();
     maybe_read_history();

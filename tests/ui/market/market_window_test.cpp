@@ -1,7 +1,8 @@
 // The market window against the reference server: the figures it shows follow the
-// notices the server publishes, its tables are read by screen readers, a city without
-// counted notices shows the empty state, and the main window's button and view menu
-// open it.
+// notices the server publishes, hours from history pages are marked (and the followed
+// city's pages are read when its hours hold few counts), its tables are read by screen
+// readers, it follows the skin, a city without counted notices shows the empty state,
+// and the main window's button and view menu open it.
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>
@@ -18,6 +19,9 @@
 #include "ui/main/main_frame.h"
 #include "ui/market/market_chart.h"
 #include "ui/market/market_dialog.h"
+#include "ui/skins/skin_background.h"
+#include "ui/skins/skin_install.h"
+#include "ui/skins/skin_picture_loader.h"
 #include "window_test_base.h"
 
 namespace kemo {
@@ -232,6 +236,28 @@ class MarketWindowTest : public WindowTestBase {
             }
         }
         QVERIFY(window.lanes()->rowCount() > 0);
+    }
+
+    void follows_the_skin() {
+        MarketDesk m(sotp_port(), probe_port());
+        install_shipped_skins(skin_folder(m.desk.context().data_folder));
+        std::unique_ptr<MainFrame> frame(log_in(m.desk, "demo"));
+        QVERIFY(frame != nullptr);
+        frame->click(QStringLiteral("marketbtn"));
+        QPointer<MarketDialog> window = market_window_of(m.desk, frame.get());
+        QVERIFY(window != nullptr);
+        QVERIFY(SkinBackground::of(window->control(QStringLiteral("bg"))) != nullptr);
+        const QColor before = window->chart()->cargo_colour();
+        bool recoloured = false;
+        for (int number = 1; number <= 4 && !recoloured; ++number) {
+            QVERIFY(frame->apply_skin(number));
+            const SkinBackground* bg = SkinBackground::of(window->control(QStringLiteral("bg")));
+            QCOMPARE(bg->picture(), skin_picture_name(number));
+            QCOMPARE(bg->colour(), QRgb(m.desk.context().skin.colour));
+            recoloured = window->chart()->cargo_colour() != before;
+        }
+        // Some shipped skin has a colour of another hue, which the bars take.
+        QVERIFY(recoloured);
     }
 
     void empty_state_without_counted_notices_data() {
