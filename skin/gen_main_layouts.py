@@ -192,6 +192,7 @@ def master_header(city_label, counter_label, yz):
         *([button("localmsgbtn", "本地信息", visible=False),
            button("localsendbtn", "本地发布", visible=False)] if yz else []),
         button("mainscrollbtn", "停止滚动"), button("mastertotopbtn", "顶部"),
+        button("marketbtn", "行情"),
         button("encryptbtn", "加密"), button("sendbtn", "发布"), button("searchbtn", "搜索"),
         button("mysearchbtn", "我的关注"), button("favoritesbtn", "收藏夹"),
         button("mysendbtn", "我的发布"), button("mgrbtn", "管理"),
@@ -255,7 +256,7 @@ def main_frame_hn():
         button("bigbtn", "放大"), button("smallbtn", "缩小"), button("setbtn", "设置"),
         button("favoritebtn", "收藏夹"), button("sendbtn", "发布"),
         button("encryptbtn", "加密"), button("searchbtn", "搜索"),
-        button("historybtn", "历史"), button("nextpage", "下一页"),
+        button("historybtn", "历史"), button("marketbtn", "行情"), button("nextpage", "下一页"),
         button("nextline", "下一行"), button("prevpage", "上一页"),
         button("prevline", "上一行")], margins=2, spacing=4))
     city_panel = widget("QWidget", "citypanel", layout("QVBoxLayout", "citypanellayout", [

@@ -326,6 +326,7 @@ int run_client(int argc, char** argv) {
     WindowContext context(*client, db, BlockList::shared(db), deployment, data);
     context.update = update_state;
     context.packaged_update = packaged_update;
+    context.market = &market;
     int result = 0;
     {
         std::unique_ptr<LoginDialog> login(context.navigator.make_start_login());

@@ -59,6 +59,8 @@ class Navigator {
     // The detail view of a row of `owner`'s lists ("详细信息"), not modal, so that a
     // row double-clicked while it is open is handed to it instead (show_record).
     DetailDialog* open_detail(QWidget* owner, CMessageElementUI* row);
+    // "行情分析" (ui/market), not modal, one per owner.
+    QWidget* open_market(QWidget* owner);
     // "收藏夹", modal for `owner`.
     QWidget* open_favorites(QWidget* owner);
     // "管理屏蔽用户", modal for `owner`.

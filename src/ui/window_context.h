@@ -19,6 +19,7 @@ namespace kemo {
 class BlockList;
 class CppSQLite3DB;
 class IClient;
+class MarketService;
 struct DeploymentSettings;
 class WindowTimers;
 
@@ -57,6 +58,9 @@ class WindowContext {
     std::shared_ptr<UpdateState> update = std::make_shared<UpdateState>();
     // Set when the package manager owns the program: updates are only named.
     std::shared_ptr<PackagedUpdate> packaged_update;
+    // The market view's counts (the program puts its own here); none: the market window
+    // shows that there is no data yet.
+    MarketService* market = nullptr;
 };
 
 }  // namespace kemo

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QTest>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "db/feature_keyword_store.h"
@@ -25,6 +26,8 @@
 #include "dev_server.h"
 #include "info/block_list.h"
 #include "info/favourites.h"
+#include "market/market_service.h"
+#include "market_sample.h"
 #include "server_options.h"
 #include "ui/about/about_dialog.h"
 #include "ui/collections/black_list_mgr_dialog.h"
@@ -36,6 +39,8 @@
 #include "ui/login/login_dialog.h"
 #include "ui/main/app_tabs.h"
 #include "ui/main/main_frame.h"
+#include "ui/market/market_chart.h"
+#include "ui/market/market_dialog.h"
 #include "ui/popup/popup_dialog.h"
 #include "ui/popup/popup_notice.h"
 #include "ui/settings/color_picker.h"
@@ -158,6 +163,31 @@ int main(int argc, char** argv) {
             kemo::BlackListMgrDialog blocked(desk.context());
             blocked.show();
             ok &= save(&blocked, out + "/blacklistmgr.png");
+            {
+                // The market window on 30 days of a busy city, the last day's first hours
+                // from the history pages, the pointer over the newest hour.
+                kemo::MarketService market(
+                    *desk.client,
+                    std::filesystem::path(desk.dir.path().toStdString()) / "KemoConfig.db",
+                    "render-market");
+                market.wait_until_open();
+                desk.context().market = &market;
+                const kemo::MarketHour now = kemo::local_market_hour_now();
+                kemo::fill_market_sample(market.store(), "杭州", now, 6);
+                kemo::MarketDialog window(desk.context(), frame);
+                window.show_city(QStringLiteral("杭州"));
+                window.show();
+                QTest::qWait(100);
+                kemo::MarketChart* chart = window.chart();
+                chart->set_hovered(21);
+                ok &= save(&window, out + "/market.png");
+                window.click(QStringLiteral("daysbtn"));
+                ok &= save(&window, out + "/market_days.png");
+                window.show_city(QStringLiteral("拉萨"));
+                ok &= save(&window, out + "/market_empty.png");
+                window.close();
+                desk.context().market = nullptr;
+            }
             delete frame;
         } else {
             ok = false;

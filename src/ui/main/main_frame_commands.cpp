@@ -65,6 +65,7 @@ void MainFrame::declare_controls() {
         controls_.on(QStringLiteral("prevline"), [this] { master_->line_up(); });
     }
     controls_.on(profile_.favourites_button, [this] { context_.navigator.open_favorites(this); });
+    controls_.on(QStringLiteral("marketbtn"), [this] { context_.navigator.open_market(this); });
     if (!profile_.settings_button.isEmpty())
         controls_.on(profile_.settings_button, [this] { open_settings(); });
     if (profile_.menu_buttons) {
@@ -105,6 +106,7 @@ void MainFrame::declare_menu_items() {
     menu_items_.on(QStringLiteral("menu_carmsg"),
                    [this] { change_type(notice_type::kTrucks, QStringLiteral("即时车源")); });
     menu_items_.on(QStringLiteral("menu_searchsound"), [this] { toggle_arrival_sound(); });
+    menu_items_.on(QStringLiteral("menu_market"), [this] { context_.navigator.open_market(this); });
     menu_items_.on(QStringLiteral("menu_find_mysend"), [this] { show_my_messages(); });
     menu_items_.on(QStringLiteral("menu_sys_userinfo"), [this] {
         context_.navigator.open_user_info(this, context_.client.get_user_id());

@@ -52,8 +52,9 @@ std::vector<MenuEntry> menu_entries(const QString& button) {
         return entries({{"menu_allmsg", "即时信息"},
                         {"menu_goodmsg", "即时货源"},
                         {"menu_carmsg", "即时车源"},
-                        {"menu_searchsound", "搜索结果提示音"}},
-                       {"menu_searchsound"});
+                        {"menu_searchsound", "搜索结果提示音"},
+                        {"menu_market", "行情分析..."}},
+                       {"menu_searchsound", "menu_market"});
     }
     if (button == QLatin1String("menufind")) {
         return entries({{"menu_find_search1", "搜索..."},

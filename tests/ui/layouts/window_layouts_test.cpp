@@ -28,6 +28,7 @@
 #include "ui/login/login_dialog.h"
 #include "ui/main/main_frame.h"
 #include "ui/main/main_frame_hn.h"
+#include "ui/market/market_dialog.h"
 #include "ui/popup/popup_dialog.h"
 #include "ui/search/city_sel_dialog.h"
 #include "ui/search/search_customer_dialog.h"
@@ -100,6 +101,7 @@ const std::vector<WindowRow>& window_rows() {
          [](Desk& d) { return made(new IntegrityDialog(d.context(), 3)); }},
         {"favourites", "favoritesdialog.xml",
          [](Desk& d) { return made(new FavoritesDialog(d.context())); }},
+        {"market", "marketdialog.xml", [](Desk& d) { return made(new MarketDialog(d.context())); }},
         {"blocked users", "blacklistmgr_dialog.xml",
          [](Desk& d) { return made(new BlackListMgrDialog(d.context())); }},
         {"search", "search_dialog.xml",
