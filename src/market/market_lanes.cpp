@@ -56,6 +56,16 @@ std::vector<std::string_view> split_destinations(std::string_view to_city) {
     return out;
 }
 
+std::vector<std::string_view> cities_of(std::string_view from_city, std::string_view to_city) {
+    std::vector<std::string_view> cities;
+    const std::string_view from = market_city(from_city);
+    if (!from.empty()) cities.push_back(from);
+    for (std::string_view to : split_destinations(to_city)) {
+        if (to != from) cities.push_back(to);
+    }
+    return cities;
+}
+
 std::vector<Lane> lanes_of(std::string_view from_city, std::string_view to_city) {
     std::vector<Lane> lanes;
     const std::string_view from = market_city(from_city);

@@ -106,8 +106,7 @@ int MarketStore::add(std::span<const CountedNotice> batch, MarketHour current) {
             continue;
         }
         ++counted;
-        const std::string_view city = market_city(n.from_city);
-        if (!city.empty()) {
+        for (const std::string_view city : cities_of(n.from_city, n.to_city)) {
             ++cities[{std::string(city), n.hour, n.type_id, static_cast<std::int32_t>(n.origin)}];
         }
         for (const Lane& lane : lanes_of(n.from_city, n.to_city)) {

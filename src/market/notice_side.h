@@ -12,16 +12,18 @@
 
 #include <cstdint>
 
+#include "clientcomm/sotp_vocabulary.h"
+
 namespace kemo {
 
 enum class NoticeSide { neither, cargo, trucks };
 
 constexpr NoticeSide notice_side(std::int32_t type_id) {
     switch (type_id) {
-        case 1:
-        case 5:
+        case notice_type::kCargo:
+        case notice_type::kLessThanTruckload:
             return NoticeSide::cargo;
-        case 2:
+        case notice_type::kTrucks:
             return NoticeSide::trucks;
         default:
             return NoticeSide::neither;

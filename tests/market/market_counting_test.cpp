@@ -55,10 +55,11 @@ const CountCase kCases[] = {
      "杭州",
      {1, 1, 2},
      {{"杭州", "南京", 1, 1}, {"杭州", "上海", 1, 0}, {"杭州", "苏州", 1, 0}}},
-    {"lanes into the city count for it too, its own city makes none",
+    {"a notice counts for its departure city and each city it was published to, once; lanes "
+     "into the city count for it too, its own city makes none",
      {{notice(1, 2, "太原", "郑州")}, {notice(2, 1, "郑州", "太原,郑州")}},
      "郑州",
-     {1, 0, 1},
+     {1, 1, 2},
      {{"郑州", "太原", 1, 0}, {"太原", "郑州", 0, 1}}},
     {"re-publications in one hour count once, other hours, users and places again",
      {{notice(1, 1, "杭州", "上海", kNow, 1001, "钢材急走"), NoticeOrigin::live, true},
@@ -113,10 +114,10 @@ const CountCase kCases[] = {
      {2, 1, 3},
      {{"杭州", "上海", 2, 1}},
      {{kFirstKept, {1, 0, 1}, false}, {kNow, {1, 0, 1}, false}}},
-    {"a notice without a departure city counts for no city and no lane",
+    {"a notice without a departure city counts for its destinations only, with no lane",
      {{notice(1, 1, "", "上海")}, {notice(2, 1, " ", "上海")}},
      "上海",
-     {0, 0, 0},
+     {2, 0, 2},
      {}},
 };
 

@@ -45,6 +45,23 @@ TEST(MarketLanes, LeadFromTheDepartureCityToEachOtherDestination) {
     }
 }
 
+TEST(MarketLanes, ANoticeConcernsItsDepartureCityAndEachCityItWasPublishedTo) {
+    struct Case {
+        const char* from;
+        const char* to;
+        std::vector<std::string_view> cities;
+    } const cases[] = {
+        {"温州", "杭州", {"温州", "杭州"}},
+        {"杭州.萧山", "杭州,上海、上海", {"杭州", "上海"}},
+        {"", "上海", {"上海"}},
+        {"杭州", "", {"杭州"}},
+        {" ", " ", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cities_of(c.from, c.to), c.cities) << c.from << " -> " << c.to;
+    }
+}
+
 TEST(MarketLanes, CitiesDropTownsAndBlanks) {
     EXPECT_EQ(market_city(" 扬州.邗江 "), "扬州");
     EXPECT_EQ(market_city("北京"), "北京");

@@ -41,10 +41,11 @@ TEST(MarketStoreFigures, HoursDaysAndLanesOfACity) {
     EXPECT_EQ(hours.front().period, kNow - 23);
     const MarketPeriod& now = hours.back();
     EXPECT_EQ(now.period, kNow);
-    EXPECT_EQ(now.counts, (MarketCounts{3, 2, 6}));
+    // 上海 → 杭州 counts for 杭州 too: it was published to 杭州.
+    EXPECT_EQ(now.counts, (MarketCounts{4, 2, 7}));
     EXPECT_EQ(now.before, (MarketCounts{1, 0, 1}));
-    EXPECT_EQ(now.counts.ratio(), 1.5);
-    EXPECT_EQ(now.cargo_change(), 2);
+    EXPECT_EQ(now.counts.ratio(), 2.0);
+    EXPECT_EQ(now.cargo_change(), 3);
     EXPECT_EQ(now.trucks_change(), 2);
     EXPECT_EQ(now.ratio_change(), std::nullopt);  // no trucks the day before
     EXPECT_FALSE(now.from_history);
@@ -60,7 +61,7 @@ TEST(MarketStoreFigures, HoursDaysAndLanesOfACity) {
     const std::vector<MarketPeriod> days = store.days("杭州", kToday, 30);
     ASSERT_EQ(days.size(), 30u);
     EXPECT_EQ(days.back().period, kToday);
-    EXPECT_EQ(days.back().counts, (MarketCounts{4, 2, 7}));
+    EXPECT_EQ(days.back().counts, (MarketCounts{5, 2, 8}));
     EXPECT_EQ(days.back().before, (MarketCounts{1, 0, 1}));
     EXPECT_EQ(days[28].counts, (MarketCounts{1, 0, 1}));
     EXPECT_EQ(days[28].before, (MarketCounts{0, 1, 1}));
@@ -71,7 +72,7 @@ TEST(MarketStoreFigures, HoursDaysAndLanesOfACity) {
     EXPECT_EQ(view.city, "杭州");
     EXPECT_EQ(view.hours.size(), 24u);
     EXPECT_EQ(view.days.size(), 30u);
-    EXPECT_EQ(view.last_24_hours, (MarketCounts{4, 2, 7}));
+    EXPECT_EQ(view.last_24_hours, (MarketCounts{5, 2, 8}));
     // Ties: more cargo first, then by name (上海 before 杭州 in UTF-8).
     const std::vector<LaneFigures> lanes = {
         {"杭州", "上海", 3, 2}, {"上海", "杭州", 1, 0}, {"杭州", "南京", 1, 0}};
@@ -124,9 +125,12 @@ TEST(MarketStorePruning, KeepsTheCurrentDayAndThe30DaysBefore) {
     EXPECT_EQ(market.store().totals("杭州", first_kept - 24, kNow), (MarketCounts{0, 1, 1}));
     EXPECT_EQ(market.store().busiest_lanes("杭州", first_kept - 24, kNow),
               (std::vector<LaneFigures>{{"杭州", "上海", 0, 1}}));
-    for (const char* table : {"CityCount_tbl", "LaneCount_tbl", "SeenNotice_tbl", "SeenText_tbl"}) {
+    // The kept notice's rows: its two cities (杭州 and 上海), its lane, its keys.
+    const std::pair<const char*, int> tables[] = {
+        {"CityCount_tbl", 2}, {"LaneCount_tbl", 1}, {"SeenNotice_tbl", 1}, {"SeenText_tbl", 1}};
+    for (const auto& [table, kept] : tables) {
         EXPECT_EQ(rows_before(market.file(), table, first_kept), 0) << table;
-        EXPECT_EQ(rows_before(market.file(), table, first_kept + 1), 1) << table;
+        EXPECT_EQ(rows_before(market.file(), table, first_kept + 1), kept) << table;
     }
     // What has gone is not counted again.
     count_all(market.recorder(), {notice(1, 1, "杭州", "上海", first_kept - 1, 1001)});
