@@ -22,11 +22,14 @@ MarketRecorder::~MarketRecorder() {
 MarketCounter::Result MarketRecorder::count(const InformationRecord& record, NoticeOrigin origin) {
     std::size_t waiting = 0;
     const MarketCounter::Result result = counter_.count(record, origin, &waiting);
-    // Exactly one notice makes the batch full, whichever thread counted it.
-    if (result == MarketCounter::Result::taken && waiting == options_.flush_batch) {
+    // Exactly one notice begins a batch and exactly one makes it full, whichever thread
+    // counted it: the first starts the writer's interval, the last wakes it at once.
+    if (result == MarketCounter::Result::taken &&
+        (waiting == 1 || waiting == options_.flush_batch)) {
         {
             std::lock_guard lock(wake_mutex_);
-            wake_requested_ = true;
+            batch_begun_ = true;
+            if (waiting == options_.flush_batch) wake_requested_ = true;
         }
         wake_.notify_one();
     }
@@ -67,8 +70,13 @@ void MarketRecorder::run(std::stop_token stop) {
     pthread_setname_np(pthread_self(), "kemo-market");
     std::unique_lock lock(wake_mutex_);
     while (!stop.stop_requested()) {
+        // Nothing waits: sleep until a notice is counted (no wake-ups while idle).
+        wake_.wait(lock, stop, [this] { return batch_begun_; });
+        if (stop.stop_requested()) break;
+        // A batch has begun: written after the interval, or at once when it is full.
         wake_.wait_for(lock, stop, options_.flush_interval, [this] { return wake_requested_; });
         wake_requested_ = false;
+        batch_begun_ = false;
         if (stop.stop_requested()) break;
         lock.unlock();
         write_pending();

@@ -2,11 +2,12 @@
 // Counting on the receive path, writing in batches off it.
 //
 // count() runs on the caller's thread (the client's dispatch thread) and only does the
-// counting step of MarketCounter. A writer thread of its own ("kemo-market") writes the
-// waiting notices to the store every `flush_interval`, or as soon as `flush_batch` of
-// them wait, in one transaction, then prunes the store (kept days, size bound); the
-// user-interface thread never counts or writes. flush() writes at once from the calling
-// thread and returns when everything counted before it is in the store.
+// counting step of MarketCounter. A writer thread of its own ("kemo-market") sleeps while
+// nothing waits and writes the waiting notices to the store `flush_interval` after the
+// first of them was counted, or as soon as `flush_batch` of them wait, in one transaction, then
+// prunes the store (kept days, size bound); the user-interface thread never counts or writes.
+// flush() writes at once from the calling thread and returns when everything counted before it is
+// in the store.
 //
 // Threads: count, merge_history and flush may be called from any thread. The destructor
 // stops the writer and writes what is still waiting.
@@ -76,6 +77,7 @@ class MarketRecorder {
     std::mutex wake_mutex_;
     std::condition_variable_any wake_;
     bool wake_requested_ = false;
+    bool batch_begun_ = false;  // a notice waits for the writer
     std::jthread writer_;
 };
 
