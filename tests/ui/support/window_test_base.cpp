@@ -1,6 +1,7 @@
 #include "window_test_base.h"
 
 #include <QRegularExpression>
+#include <chrono>
 #include <set>
 
 #include "app/client_startup.h"
@@ -89,6 +90,8 @@ WindowTestBase::~WindowTestBase() = default;
 int WindowTestBase::admin(const char* path, const httplib::Params& params) {
     httplib::Client http("127.0.0.1", server_->http_port());
     http.set_default_headers({{"X-Kemo-Admin-Token", server_->admin_token()}});
+    // A server busy with a flood, or slowed by a sanitizer, answers late, but answers.
+    http.set_read_timeout(std::chrono::seconds(60));
     auto answer = http.Post(path, params);
     return answer ? answer->status : 0;
 }
