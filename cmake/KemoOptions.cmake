@@ -27,7 +27,13 @@ function(kemo_test name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # Sanitizer builds run several times slower (a whole update moves the 60 MB program
+  # through a server, a download, a check and a replacement).
+  set(timeout 120)
+  if(KEMO_SANITIZE)
+    set(timeout 600)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout})
 endfunction()
 
 # kemo_bench(name source... LIBS lib...): a Google Benchmark executable.
