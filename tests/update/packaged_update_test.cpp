@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "local_http_server.h"
+#include "test_update_key.h"
 #include "update/update_download.h"
 #include "update/update_thread.h"
 
@@ -25,7 +26,7 @@ class PackagedUpdateTest : public ::testing::Test {
     void SetUp() override {
         char pattern[] = "/tmp/kemo-packaged-update-XXXXXX";
         root_ = ::mkdtemp(pattern);
-        const UpdateSecretSeed seed = read_secret_seed(KEMO_TEST_UPDATE_KEY).value();
+        const UpdateSecretSeed& seed = test::test_update_seed();
         key_ = public_key_of(seed);
         const std::string program = "#!/bin/sh\ntouch '" + (root_ / "started").string() + "'\n";
         UpdateManifest m;

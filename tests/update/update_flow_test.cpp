@@ -23,6 +23,7 @@
 #include "platform/shared_process_id.h"
 #include "platform/user_folders.h"
 #include "server_options.h"
+#include "test_update_key.h"
 #include "update/build_info.h"
 #include "update/program_launch.h"
 #include "update/update_download.h"
@@ -118,7 +119,8 @@ TEST_P(UpdateFlow, SignedNewVersionReplacesTheProgramAndRestartsItWhenMarked) {
     DevServer server(options);
     server.start();
     const std::string base = "http://127.0.0.1:" + std::to_string(server.http_port());
-    publish_update({KEMO_CLIENT_PROGRAM, root_ / "updates", KEMO_TEST_UPDATE_KEY, 67, "", 1, base});
+    publish_update(
+        {KEMO_CLIENT_PROGRAM, root_ / "updates", test::test_update_key_file(), 67, "", 1, base});
 
     // The running client: a stand-in under the client's name whose id is published
     // where the updater looks for it.
@@ -141,7 +143,7 @@ TEST_P(UpdateFlow, SignedNewVersionReplacesTheProgramAndRestartsItWhenMarked) {
     const fs::path settings = root_ / "config" / "kemo.ini";
     std::ofstream(settings) << "[web]\nhost = 127.0.0.1\n";
     UpdateThreadConfig config;
-    config.key = public_key_of(read_secret_seed(KEMO_TEST_UPDATE_KEY).value());
+    config.key = test::test_update_key();
     // The "new version" is this very build: the running client counts as an older one.
     config.running_version_code = kVersionCode - 1;
     config.launch_arguments = {"--config", settings.string()};

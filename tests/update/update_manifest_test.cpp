@@ -10,6 +10,7 @@
 
 #include "local_http_server.h"
 #include "platform/deployment_settings.h"
+#include "test_update_key.h"
 #include "update/update_check.h"
 #include "update/update_download.h"
 #include "web/http_getter.h"
@@ -19,13 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-UpdateSecretSeed test_seed() {
-    auto seed = read_secret_seed(KEMO_TEST_UPDATE_KEY);
-    EXPECT_TRUE(seed.has_value());
-    return seed.value_or(UpdateSecretSeed{});
-}
+const UpdateSecretSeed& test_seed() { return test::test_update_seed(); }
 
-UpdatePublicKey test_key() { return public_key_of(test_seed()); }
+UpdatePublicKey test_key() { return test::test_update_key(); }
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -49,7 +46,7 @@ class TempFolder {
 };
 
 TEST(UpdateKeys, ADefaultBuildAndDefaultSettingsDoNotTrustTheTestKey) {
-    // Its secret half is in the repository: anybody could sign with it.
+    // The build knows no key of its own; the tests' key is only what they hand over.
     const std::optional<UpdatePublicKey> key =
         update_public_key_for(DeploymentSettings{}.update_public_key);
     EXPECT_NE(key, std::optional<UpdatePublicKey>(test_key()));

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "local_http_server.h"
+#include "test_update_key.h"
 #include "update/update_download.h"
 
 namespace kemo {
@@ -36,7 +37,7 @@ class UpdateThreadTest : public ::testing::Test {
     void SetUp() override {
         char pattern[] = "/tmp/kemo-update-thread-XXXXXX";
         root_ = ::mkdtemp(pattern);
-        seed_ = read_secret_seed(KEMO_TEST_UPDATE_KEY).value();
+        seed_ = test::test_update_seed();
         // The "new build": a script that records the arguments it was started with.
         program_ = "#!/bin/sh\necho \"$@\" > '" + (root_ / "started").string() + "'\n";
         server_.http().Get("/Update.aspx", [this](const httplib::Request&, httplib::Response& r) {
