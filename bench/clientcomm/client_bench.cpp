@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -69,6 +70,11 @@ class LocalSender {
     // Accepts the client and answers its OPEN.
     void accept_client() {
         peer_ = accept(listener_, nullptr, nullptr);
+        // A send buffer deep enough that the client's own reads pull the next frames
+        // through loopback: the sender thread need not be scheduled again for every
+        // window of data, as a remote server's would not have to be.
+        int size = 4 * 1024 * 1024;
+        setsockopt(peer_, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
         char buffer[256];
         recv(peer_, buffer, sizeof buffer, 0);  // the OPEN frame
         send_all(seal_frame(crypter_, "OPEN SOTP/2.0 0\nCid: 1\nSid: bench\n"));
@@ -102,22 +108,25 @@ class CountingHandler : public CgcClientHandler {
         benchmark::DoNotOptimize(m.get_int("LineNum"));
         // Integers on the wire are 32-bit: the 64-bit stamp travels as text.
         const long long stamp = std::stoll("0" + m.get_string("Stamp"));
-        {
+        if (stamp != 0) latencies.push_back(now - stamp);
+        // The waiting benchmark is woken once, when its count is reached: a wake-up per
+        // notice would measure the benchmark's own thread instead of the client.
+        if (received.fetch_add(1) + 1 >= target.load()) {
             std::lock_guard lock(mutex);
-            latencies.push_back(now - stamp);
-            ++received;
+            cv.notify_all();
         }
-        cv.notify_all();
     }
     void wait_for(std::size_t count) {
+        target = count;
         std::unique_lock lock(mutex);
-        cv.wait(lock, [&] { return received >= count; });
+        cv.wait(lock, [&] { return received.load() >= count; });
     }
     std::atomic<bool> opened{false};
     std::mutex mutex;
     std::condition_variable cv;
-    std::size_t received = 0;
-    std::vector<long long> latencies;
+    std::atomic<std::size_t> received{0};
+    std::atomic<std::size_t> target{0};
+    std::vector<long long> latencies;  // written by the dispatcher, read after wait_for
 };
 
 struct Connected {
@@ -140,25 +149,74 @@ struct Connected {
     }
 };
 
-// Notices per second from the socket to the handler. The frames are sealed beforehand
-// so the sender costs only its write calls.
+// Notices per second from the socket to the handler, against the rate at which one
+// thread deciphers the same notices alone, both measured in every iteration. The frames
+// are sealed beforehand so the sender costs only its write calls. The receive thread
+// deciphers and the dispatcher parses and calls the handler: with the two overlapped and
+// nothing else in the way, the socket-to-handler rate comes close to the decipher rate.
 void BM_NoticesToHandler(benchmark::State& state) {
+    constexpr double kBound = 0.8;  // the least acceptable ratio
     Connected c;
     const std::size_t batch = 20000;
     std::string frames;
     for (std::size_t i = 0; i < batch; ++i)
         frames += seal_frame(c.sender.crypter(), utf8_to_gbk(notice_text(0)).text);
+    std::vector<std::string_view> payloads;
+    payloads.reserve(batch);
+    for (std::size_t at = 0; at < frames.size();) {
+        std::uint32_t n = 0;
+        for (int i = 0; i < 4; ++i)
+            n |= std::uint32_t{static_cast<unsigned char>(frames[at + 3 + i])} << (8 * i);
+        payloads.push_back(std::string_view(frames).substr(at + kFrameHeaderSize, n));
+        at += kFrameHeaderSize + n + 1;
+    }
+    std::string text;
     std::size_t expected = 0;
+    double decipher_seconds = 0, handler_seconds = 0;
     for (auto _ : state) {
+        // (a) The same notices deciphered on this thread alone.
+        const auto decipher_start = Clock::now();
+        for (std::string_view payload : payloads) {
+            benchmark::DoNotOptimize(c.sender.crypter().decipher(payload, text));
+        }
+        decipher_seconds += std::chrono::duration<double>(Clock::now() - decipher_start).count();
+        // (b) Socket to handler.
         expected += batch;
+        const auto start = Clock::now();
         std::thread writer([&] { c.sender.send_all(frames); });
         c.handler.wait_for(expected);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         writer.join();
+        handler_seconds += seconds;
+        state.SetIterationTime(seconds);
     }
+    const double total = static_cast<double>(expected);
+    const double ratio = decipher_seconds / handler_seconds;
     state.SetItemsProcessed(static_cast<std::int64_t>(expected));
     state.counters["frame_bytes"] = static_cast<double>(frames.size() / batch);
+    state.counters["decipher_per_s"] = total / decipher_seconds;
+    state.counters["handler_per_s"] = total / handler_seconds;
+    state.counters["ratio"] = ratio;
+    state.counters["bound"] = kBound;
+    char label[64];
+    std::snprintf(label, sizeof label, "socket-to-handler/decipher %.2f %s %.2f", ratio,
+                  ratio >= kBound ? ">=" : "<", kBound);
+    state.SetLabel(label);
 }
-BENCHMARK(BM_NoticesToHandler)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_NoticesToHandler)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// The same notice deciphered alone, one thread: the rate the socket-to-handler path is
+// compared with.
+void BM_DecipherNotice(benchmark::State& state) {
+    const CCrypter crypter;
+    const std::string frame = seal_frame(crypter, utf8_to_gbk(notice_text(0)).text);
+    const std::string_view payload =
+        std::string_view(frame).substr(kFrameHeaderSize, frame.size() - kFrameHeaderSize - 1);
+    std::string text;
+    for (auto _ : state) benchmark::DoNotOptimize(crypter.decipher(payload, text));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DecipherNotice);
 
 // Time from the sender's write of one notice to the handler, one notice at a time.
 void BM_PushToHandlerLatency(benchmark::State& state) {

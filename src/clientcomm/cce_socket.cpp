@@ -136,16 +136,26 @@ void CCESocket::close() {
 }
 
 void CCESocket::receive_loop(int fd, ConnectionId connection) {
+    // One read takes whatever the kernel holds, up to a hundred notices, straight into
+    // the frame reader; payloads are deciphered from there into storage the queue hands
+    // back, so a notice costs no allocation and no copy besides the decipher.
+    constexpr std::size_t kReadSize = 64 * 1024;
     FrameReader reader;
-    std::string payload;
+    std::string_view payload;
     std::string text;
-    char buffer[16384];
     bool broken = false;
+    bool handed = false;  // texts passed on since the last on_idle
+    const auto idle = [&] {
+        if (handed && callbacks_.on_idle) callbacks_.on_idle(connection);
+        handed = false;
+    };
     while (!broken) {
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        idle();
+        const std::span<char> room = reader.prepare(kReadSize);
+        ssize_t n = ::recv(fd, room.data(), room.size(), 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        reader.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+        reader.commit(static_cast<std::size_t>(n));
         for (;;) {
             FrameReader::Event event = reader.next(payload);
             if (event == FrameReader::Event::NeedMore) break;
@@ -158,10 +168,11 @@ void CCESocket::receive_loop(int fd, ConnectionId connection) {
                 broken = true;
                 break;
             }
-            callbacks_.on_text(connection, std::move(text));
-            text.clear();
+            callbacks_.on_text(connection, text);
+            handed = true;
         }
     }
+    idle();
     ConnectionState state = state_.load();
     if (state == ConnectionState::SocketReady || state == ConnectionState::Connected) {
         state_ = ConnectionState::Closing;

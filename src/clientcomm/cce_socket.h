@@ -24,9 +24,15 @@ class CCESocket {
     using ConnectionId = std::uint64_t;
 
     struct Callbacks {
-        // A deciphered message text (wire bytes) of `connection`, in arrival order. It may
-        // wait while the owner cannot take more; nothing is read from the socket meanwhile.
-        std::function<void(ConnectionId connection, std::string text)> on_text;
+        // A deciphered message text (wire bytes) of `connection`, in arrival order. The
+        // owner takes the text and may leave other storage in `text` for the next one to
+        // reuse. It may wait while the owner cannot take more; nothing is read from the
+        // socket meanwhile. More texts may follow at once: the owner may put off acting
+        // on it until on_idle.
+        std::function<void(ConnectionId connection, std::string& text)> on_text;
+        // Every text received so far was passed to on_text; the receive thread now waits
+        // for the socket, or ends.
+        std::function<void(ConnectionId connection)> on_idle;
         // `connection` ended without the owner closing it: a read error, the peer
         // closing, an undecipherable payload, a hostile frame length, or a peer that
         // stopped acknowledging what was sent for longer than the user timeout.

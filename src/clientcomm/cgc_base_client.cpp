@@ -22,11 +22,12 @@ CgcBaseClient::CgcBaseClient(ClientSettings settings, std::shared_ptr<const Tick
       received_(settings_.receive_queue_capacity),
       socket_(crypter_,
               CCESocket::Callbacks{
-                  [this](ConnectionId connection, std::string text) {
+                  [this](ConnectionId connection, std::string& text) {
                       answer_arrived(connection);
                       // Waits while the dispatcher is behind: the socket is not read meanwhile.
-                      received_.push(connection, std::move(text));
+                      received_.push(connection, text, /*more_follow=*/true);
                   },
+                  [this](ConnectionId) { received_.flush(); },
                   [this](ConnectionId connection) { connection_lost(connection); },
                   [this](ConnectionId connection) { received_.release(connection); },
               },
@@ -302,25 +303,32 @@ void CgcBaseClient::keep_alive_loop(std::stop_token stop) {
 // ---- received messages -----------------------------------------------------------
 
 void CgcBaseClient::dispatch_loop(std::stop_token stop) {
-    ReceiveQueue::Item item;
-    while (!stop.stop_requested() && received_.pop(item)) {
-        try {
-            handle_text(item.connection, item.text);
-        } catch (...) {
-            // A handler that throws loses this message; the next one is handled normally.
+    // One message object for the thread: parsing into it again reuses its storage.
+    CPPSotp2 message;
+    while (!stop.stop_requested()) {
+        // Everything queued is taken under one lock, then handled in place.
+        const std::size_t taken = received_.take();
+        if (taken == 0) return;  // stopped
+        for (std::size_t i = 0; i < taken && !stop.stop_requested(); ++i) {
+            const ReceiveQueue::Item& item = received_.next();
+            try {
+                handle_text(item.connection, item.text, message);
+            } catch (...) {
+                // A handler that throws loses this message; the next one is handled normally.
+            }
         }
     }
 }
 
-void CgcBaseClient::handle_text(ConnectionId connection, const std::string& text) {
-    CPPSotp2 message;
+void CgcBaseClient::handle_text(ConnectionId connection, const std::string& text,
+                                CPPSotp2& message) {
     if (!message.parse(text)) return;
 
     const bool session_answer = message.has_result() && !message.is_call_message();
     // The session and the login belong to one connection. What an earlier connection
     // said about them (an OPEN answer, a CLOSE, a refused ACTIVE, a login answer) must
     // not act on the connection that replaced it; its notices are still delivered.
-    if (connection != active_connection() && (session_answer || message.get_sign() == sign::kLogin))
+    if ((session_answer || message.get_sign() == sign::kLogin) && connection != active_connection())
         return;
 
     if (session_answer && message.method() == SotpMethod::Open) {
@@ -373,9 +381,10 @@ void CgcBaseClient::handle_text(ConnectionId connection, const std::string& text
 
 void CgcBaseClient::pass_to_handlers(const CPPSotp2& message) {
     std::lock_guard lock(handler_mutex_);
-    // A copy, so a handler may register or remove handlers while it runs.
-    const std::vector<CgcClientHandler*> handlers = handlers_;
-    for (CgcClientHandler* handler : handlers) handler->on_message(message);
+    // A copy, so a handler may register or remove handlers while it runs. Only the
+    // dispatcher comes here, so the copy's storage is kept from one message to the next.
+    dispatch_handlers_ = handlers_;
+    for (CgcClientHandler* handler : dispatch_handlers_) handler->on_message(message);
 }
 
 bool CgcBaseClient::add_handler(CgcClientHandler* handler) {

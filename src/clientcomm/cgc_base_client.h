@@ -189,7 +189,8 @@ class CgcBaseClient final : public IClient, private SotpCallTable2 {
     void dispatch_loop(std::stop_token stop);
     void keep_alive_loop(std::stop_token stop);
     void resend_loop(std::stop_token stop);
-    void handle_text(ConnectionId connection, const std::string& text);
+    // Parses `text` into `message` (the dispatcher's, reused) and acts on it.
+    void handle_text(ConnectionId connection, const std::string& text, CPPSotp2& message);
     void pass_to_handlers(const CPPSotp2& message);
 
     const ClientSettings settings_;
@@ -220,6 +221,7 @@ class CgcBaseClient final : public IClient, private SotpCallTable2 {
 
     std::recursive_mutex handler_mutex_;  // held while handlers run
     std::vector<CgcClientHandler*> handlers_;
+    std::vector<CgcClientHandler*> dispatch_handlers_;  // the dispatcher's copy of handlers_
 
     mutable std::mutex account_mutex_;
     AccountRecord account_;

@@ -86,7 +86,7 @@ void cgcParameter::set_type(ParameterType type) {
         case ParameterType::Vector:
             break;
         default: {
-            std::string text = to_text();
+            std::string text = type_ == ParameterType::String ? std::move(text_) : to_text();
             number_ = 0;
             real_ = 0.0;
             text_.clear();
@@ -111,6 +111,33 @@ void cgcParameter::set_type(ParameterType type) {
         }
     }
     type_ = type;
+}
+
+void cgcParameter::assign(std::string_view name, std::string_view text, ParameterType type) {
+    name_.assign(name);
+    type_ = type;
+    number_ = 0;
+    real_ = 0.0;
+    text_.clear();
+    // As set_type would read the text given as a string.
+    switch (type) {
+        case ParameterType::Int:
+        case ParameterType::BigInt:
+        case ParameterType::Time:
+            number_ = parse_int32(text);
+            break;
+        case ParameterType::Boolean:
+            number_ = boolean_from_text(text) ? 1 : 0;
+            break;
+        case ParameterType::Float:
+            real_ = parse_double(text);
+            break;
+        case ParameterType::Pointer:
+            break;
+        default:  // String keeps its text; Object, ValueInfo and Vector only name a type
+            text_.assign(text);
+            break;
+    }
 }
 
 std::string cgcParameter::to_text() const {

@@ -45,6 +45,9 @@ class cgcParameter {
     // Converts the value in place: the current value's text form is read as the new
     // type. Object, ValueInfo and Vector only change the type.
     void set_type(ParameterType type);
+    // Becomes what cgcParameter(name, text) followed by set_type(type) makes, in the
+    // storage this parameter already has.
+    void assign(std::string_view name, std::string_view text, ParameterType type);
 
     // The text form: "%d", "%lld", "true"/"false", "%f", the text, or empty.
     std::string to_text() const;

@@ -19,6 +19,20 @@ bool take_prefix(std::string_view& text, std::string_view prefix) {
     return true;
 }
 
+bool is_ascii(std::string_view text) {
+    for (unsigned char c : text) {
+        if (c >= 0x80) return false;
+    }
+    return true;
+}
+
+// The UTF-8 form of GBK bytes: ASCII is both, and is read where it lies.
+std::string_view as_utf8(std::string_view gbk, std::string& converted) {
+    if (is_ascii(gbk)) return gbk;
+    converted = gbk_to_utf8(gbk).text;
+    return converted;
+}
+
 }  // namespace
 
 void CPPSotp2::reset() {
@@ -27,7 +41,8 @@ void CPPSotp2::reset() {
     result_ = 0;
     sign_ = 0;
     sid_.clear();
-    parameters_.clear();
+    // The parameters' storage is kept for the next parse.
+    received_ = parameters_.take_all();
 }
 
 bool CPPSotp2::parse(std::string_view wire_text) {
@@ -61,9 +76,12 @@ bool CPPSotp2::parse(std::string_view wire_text) {
         result_ = parse_int32(text.substr(result_at, first_lf - result_at));
     }
 
-    // Collected first and added under one lock of the map.
-    std::vector<cgcParameter> received;
-    received.reserve(16);
+    // Collected first and added under one lock of the map. The parameters of the last
+    // parse are refilled in place: a message object parsed again and again (the
+    // dispatcher's) allocates only for values longer than before.
+    std::vector<cgcParameter>& received = received_;
+    std::size_t used = 0;
+    std::string name_utf8, value_utf8;
     std::size_t pos = first_lf;
     while (pos < text.size() && text[pos] == '\n') {
         const std::size_t line_at = pos + 1;
@@ -87,15 +105,23 @@ bool CPPSotp2::parse(std::string_view wire_text) {
             const std::size_t value_at = line_end + 1;
             // A negative length, or one that runs past the text, ends the parse here.
             if (length < 0 || static_cast<std::size_t>(length) > text.size() - value_at) break;
-            cgcParameter parameter(gbk_to_utf8(name).text,
-                                   gbk_to_utf8(text.substr(value_at, length)).text);
-            parameter.set_type(parameter_type_from_name(type));
-            received.push_back(std::move(parameter));
+            const std::string_view name_text = as_utf8(name, name_utf8);
+            const std::string_view value_text = as_utf8(text.substr(value_at, length), value_utf8);
+            const ParameterType parameter_type = parameter_type_from_name(type);
+            if (used < received.size()) {
+                received[used].assign(name_text, value_text, parameter_type);
+            } else {
+                received.emplace_back(std::string(), std::string());
+                received.back().assign(name_text, value_text, parameter_type);
+            }
+            ++used;
             // The byte after the value must be the sender's LF; anything else ends the loop.
             pos = value_at + static_cast<std::size_t>(length);
         }
     }
+    received.erase(received.begin() + static_cast<std::ptrdiff_t>(used), received.end());
     parameters_.add_all(std::move(received));
+    received.clear();
     return true;
 }
 

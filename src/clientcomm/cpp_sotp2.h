@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cgc_parameter_map.h"
 #include "response.h"
@@ -51,6 +52,7 @@ class CPPSotp2 final : public IResponse {
     std::int32_t sign_ = 0;
     std::string sid_;
     cgcParameterMap parameters_;
+    std::vector<cgcParameter> received_;  // storage of the parameters of the last parse
 };
 
 }  // namespace kemo

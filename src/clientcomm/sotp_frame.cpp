@@ -1,5 +1,7 @@
 #include "sotp_frame.h"
 
+#include <cstring>
+
 #include "crypter.h"
 
 namespace kemo {
@@ -30,21 +32,39 @@ std::string seal_frame(const CCrypter& crypter, std::string_view message) {
 }
 
 void FrameReader::feed(std::string_view bytes) {
-    if (consumed_ > 0 && consumed_ * 2 >= buffer_.size()) {
-        buffer_.erase(0, consumed_);
-        consumed_ = 0;
-    }
-    buffer_.append(bytes);
+    std::span<char> room = prepare(bytes.size());
+    bytes.copy(room.data(), bytes.size());
+    commit(bytes.size());
 }
 
-void FrameReader::consume(std::size_t n) { consumed_ += n; }
+std::span<char> FrameReader::prepare(std::size_t size) {
+    if (begin_ == end_) {
+        begin_ = end_ = 0;
+    } else if (begin_ > 0 && buffer_.size() - end_ < size) {
+        // What is left is the start of one frame: move it to the front.
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (buffer_.size() - end_ < size) buffer_.resize(end_ + size);
+    return std::span<char>(buffer_.data() + end_, buffer_.size() - end_);
+}
+
+void FrameReader::commit(std::size_t n) { end_ += n; }
 
 FrameReader::Event FrameReader::next(std::string& payload) {
+    std::string_view view;
+    const Event event = next(view);
+    if (event == Event::Frame) payload.assign(view);
+    return event;
+}
+
+FrameReader::Event FrameReader::next(std::string_view& payload) {
     if (broken_) return Event::Oversized;
-    const std::string_view data = std::string_view(buffer_).substr(consumed_);
+    const std::string_view data(buffer_.data() + begin_, end_ - begin_);
     if (data.size() < kFrameHeaderSize) return Event::NeedMore;
     if (data[0] != '\x02' || data[1] != '\x00' || data[2] != '\x01') {
-        consume(kFrameHeaderSize);
+        begin_ += kFrameHeaderSize;
         return Event::BadStart;
     }
     std::uint32_t n = 0;
@@ -57,8 +77,8 @@ FrameReader::Event FrameReader::next(std::string& payload) {
     const std::size_t whole = kFrameHeaderSize + n + 1;
     if (data.size() < whole) return Event::NeedMore;
     const bool good_end = data[whole - 1] == '\x03';
-    if (good_end) payload.assign(data.substr(kFrameHeaderSize, n));
-    consume(whole);
+    if (good_end) payload = data.substr(kFrameHeaderSize, n);
+    begin_ += whole;
     return good_end ? Event::Frame : Event::BadEnd;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,16 +37,24 @@ class FrameReader {
     explicit FrameReader(std::size_t max_payload = kMaxFramePayload) : max_payload_(max_payload) {}
 
     void feed(std::string_view bytes);
+    // Room for at least `size` more bytes, to receive into directly; commit() then
+    // counts what was written there.
+    std::span<char> prepare(std::size_t size);
+    void commit(std::size_t n);
+
     Event next(std::string& payload);
+    // As above without a copy: `payload` points into the reader's buffer and stays valid
+    // until the next feed() or prepare().
+    Event next(std::string_view& payload);
     // Bytes received but not yet part of a whole frame.
-    std::size_t buffered() const { return buffer_.size() - consumed_; }
+    std::size_t buffered() const { return end_ - begin_; }
 
   private:
-    void consume(std::size_t n);
-
     std::size_t max_payload_;
+    // Received bytes are [begin_, end_); the storage beyond end_ is room to receive into.
     std::string buffer_;
-    std::size_t consumed_ = 0;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
     bool broken_ = false;
 };
 
