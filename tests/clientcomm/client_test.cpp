@@ -10,8 +10,10 @@
 
 #include "clientcomm/cgc_base_client.h"
 #include "clientcomm/cgc_client_handler.h"
+#include "clientcomm/crypter.h"
 #include "clientcomm/probe_datagram.h"
 #include "clientcomm/response.h"
+#include "clientcomm/sotp_frame.h"
 #include "fake_sotp_server.h"
 
 namespace kemo {
@@ -375,6 +377,31 @@ TEST_F(ClientTest, UndecipherablePayloadEndsTheConnectionButBadFramesAreSkipped)
     auto reopened = server.wait_for(
         [](const ReceivedMessage& m) { return m.parsed->is_open() && m.connection == 2; });
     EXPECT_TRUE(reopened);
+}
+
+TEST_F(ClientTest, NoticesReadTogetherArriveInOrderEvenWhenTheConnectionEndsAfterThem) {
+    connect();
+    const CCrypter crypter;
+    const auto notice = [&](int i) {
+        return seal_frame(crypter, "CALL SOTP/2.0 0\nCid: 0\nSign: 10\n" +
+                                       pv("Message", "string", "n" + std::to_string(i)));
+    };
+    // Many frames in one write, so that reads take many at once, and a last batch
+    // followed at once by a payload that cannot be deciphered: what came before it is
+    // still handed on before the connection is given up.
+    std::string burst;
+    for (int i = 0; i < 600; ++i) burst += notice(i);
+    ASSERT_TRUE(server.send_raw(burst));
+    std::string last = notice(600) + notice(601) + notice(602);
+    last += std::string("\x02\x00\x01\x10\x00\x00\x00", 7) + std::string(16, 'x') + "\x03";
+    ASSERT_TRUE(server.send_raw(last));
+    ASSERT_TRUE(handler.wait_for([](const Seen& x) { return x.message == "n602"; }));
+    std::vector<std::string> messages;
+    for (const Seen& x : handler.seen()) {
+        if (x.sign == 10) messages.push_back(x.message);
+    }
+    ASSERT_EQ(messages.size(), 603u);
+    for (int i = 0; i < 603; ++i) EXPECT_EQ(messages[i], "n" + std::to_string(i));
 }
 
 TEST_F(ClientTest, StopEndsTheConnectionWithoutReconnecting) {

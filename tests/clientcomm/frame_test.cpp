@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
 #include "clientcomm/crypter.h"
 #include "clientcomm/sotp_frame.h"
 
@@ -62,6 +67,30 @@ TEST(FrameReader, RefusesHostileLengthsWithoutWaitingForThem) {
     bounded.feed(encode_frame(std::string(16, 'a')) + encode_frame(std::string(17, 'a')));
     EXPECT_EQ(bounded.next(payload), Event::Frame);
     EXPECT_EQ(bounded.next(payload), Event::Oversized);
+}
+
+TEST(FrameReader, ReceivesIntoItsOwnBufferAndHandsOutPayloadsInPlace) {
+    // Frames of many sizes, one longer than a whole receive, in uneven reads.
+    const std::vector<std::string> sent = {"a", std::string(300, 'b'), "", std::string(5000, 'c'),
+                                           "tail"};
+    std::string stream;
+    for (const std::string& payload : sent) stream += encode_frame(payload);
+    FrameReader reader;
+    std::vector<std::string> received;
+    for (std::size_t at = 0, step = 1; at < stream.size(); at += step, step = step * 3 % 1024) {
+        const std::size_t n = std::min(step, stream.size() - at);
+        const std::span<char> room = reader.prepare(1024);
+        ASSERT_GE(room.size(), 1024u);
+        stream.copy(room.data(), n, at);
+        reader.commit(n);
+        std::string_view payload;
+        for (Event e; (e = reader.next(payload)) != Event::NeedMore;) {
+            ASSERT_EQ(e, Event::Frame);
+            received.emplace_back(payload);
+        }
+    }
+    EXPECT_EQ(received, sent);
+    EXPECT_EQ(reader.buffered(), 0u);
 }
 
 }  // namespace

@@ -116,6 +116,35 @@ TEST(Parameter, ReceivedTextsConvertAndReadBack) {
     }
 }
 
+// Refilling a parameter that held something else gives what a fresh one gives.
+TEST(Parameter, AssignMatchesConstructionThenSetType) {
+    const char* texts[] = {"-5", "abc", "5000000000", "2.5", "true", "0", "", "42abc"};
+    const cgcParameter before[] = {cgcParameter("Old", "a much longer text than any here, kept"),
+                                   cgcParameter("Old", 7), cgcParameter::floating("Old", 1.5),
+                                   cgcParameter::boolean("Old", true)};
+    for (int code = 0; code <= static_cast<int>(ParameterType::Vector); ++code) {
+        const auto type = static_cast<ParameterType>(code);
+        for (const char* text : texts) {
+            for (const cgcParameter& old : before) {
+                SCOPED_TRACE(std::string(parameter_type_name(type)) + " '" + text + "' over " +
+                             old.to_text());
+                cgcParameter expected("Name", text);
+                expected.set_type(type);
+                cgcParameter p = old;
+                p.assign("Name", text, type);
+                EXPECT_EQ(p.name(), "Name");
+                EXPECT_EQ(p.type(), type);
+                EXPECT_EQ(p.to_text(), expected.to_text());
+                EXPECT_EQ(p.as_int(), expected.as_int());
+                EXPECT_EQ(p.as_bigint(), expected.as_bigint());
+                EXPECT_EQ(p.as_boolean(), expected.as_boolean());
+                EXPECT_DOUBLE_EQ(p.as_double(), expected.as_double());
+                EXPECT_EQ(p.as_string(), expected.as_string());
+            }
+        }
+    }
+}
+
 TEST(Parameter, BigintKeepsItsValueButIsReadThroughItsText) {
     // A bigint built locally keeps 64 bits; reading it as a bigint goes through the
     // 32-bit conversion of its text, as only "time" is read directly.

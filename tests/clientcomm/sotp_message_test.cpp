@@ -223,6 +223,43 @@ TEST(SotpParse, StopsSafelyOnMalformedBlocks) {
     }
 }
 
+// The dispatcher parses every message into one object: each parse must leave it
+// exactly as a fresh object would be, whatever came before.
+TEST(SotpParse, AnObjectParsedAgainReadsLikeAFreshOne) {
+    const std::string texts[] = {
+        "CALL SOTP/2.0 0\nSign: 10\nPv: Message;pt=string;pl=4\n" + gbk("货源") +
+            "\nPv: LineNum;pt=int;pl=2\n29\nPv: Z;pt=float;pl=3\n2.5\n",
+        "OPEN SOTP/2.0 -103\nSid: " + gbk("会话") + "\n",
+        "CALL SOTP/2.0 0\nPv: LineNum;pt=string;pl=5\nabcde\nPv: B;pt=boolean;pl=4\ntrue\n"
+        "Pv: A;pt=int;pl=1\n7\nPv: A;pt=int;pl=1\n8\n",
+        "not a message",
+        "CALL SOTP/2.0 0\nPv: " + gbk("名字") + ";pt=string;pl=1\nx\n",
+        "ACTIVE SOTP/2.0 0\n",
+    };
+    const auto state = [](const CPPSotp2& m) {
+        std::string s = std::to_string(m.get_result()) + "|" + std::to_string(m.get_sign()) + "|" +
+                        std::to_string(m.has_result()) + std::to_string(m.is_open()) +
+                        std::to_string(static_cast<int>(m.method())) + "|" + m.session_id();
+        for (const cgcParameter& p : m.parameters().items()) {
+            s += "|" + p.name() + ":" + std::string(parameter_type_name(p.type())) + "=" +
+                 p.to_text();
+        }
+        return s + "|" + std::to_string(m.parameter_count()) + "|" + m.get_string("LineNum") +
+               "|" + std::to_string(m.get_int("A"));
+    };
+    CPPSotp2 reused;
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(text);
+            CPPSotp2 fresh;
+            EXPECT_EQ(reused.parse(text), fresh.parse(text));
+            EXPECT_EQ(state(reused), state(fresh));
+        }
+    }
+    ASSERT_TRUE(reused.parse(texts[4]));
+    EXPECT_EQ(reused.get_string("名字"), "x");  // a GBK name is read by its UTF-8 form
+}
+
 TEST(SotpRoundTrip, BuiltCallParsesBackWithUtf8Values) {
     SotpCallTable2 table;
     table.set_session_id("s1");
