@@ -164,7 +164,8 @@ TEST(ReceiveQueueTest, TextsHeldBackForMoreReachTheDispatcherOnFlushOrWhenTheQue
         if (!fill) queue.flush();
         const std::size_t taken = dispatcher.get();
         ASSERT_GE(taken, 1u);
-        for (std::size_t i = 0; i < taken; ++i) EXPECT_EQ(queue.next().text, "t" + std::to_string(i));
+        for (std::size_t i = 0; i < taken; ++i)
+            EXPECT_EQ(queue.next().text, "t" + std::to_string(i));
         queue.stop();
     }
 }

@@ -244,8 +244,8 @@ TEST(SotpParse, AnObjectParsedAgainReadsLikeAFreshOne) {
             s += "|" + p.name() + ":" + std::string(parameter_type_name(p.type())) + "=" +
                  p.to_text();
         }
-        return s + "|" + std::to_string(m.parameter_count()) + "|" + m.get_string("LineNum") +
-               "|" + std::to_string(m.get_int("A"));
+        return s + "|" + std::to_string(m.parameter_count()) + "|" + m.get_string("LineNum") + "|" +
+               std::to_string(m.get_int("A"));
     };
     CPPSotp2 reused;
     for (int round = 0; round < 2; ++round) {
