@@ -96,6 +96,20 @@ void BM_ParseNotice(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseNotice);
 
+// As the dispatcher does it: one message object parsed again for every notice, then the
+// fields a list row reads.
+void BM_ParseNoticeReusedAndRead(benchmark::State& state) {
+    const std::string text = utf8_to_gbk(notice_text()).text;
+    CPPSotp2 message;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(message.parse(text));
+        benchmark::DoNotOptimize(message.get_string("Message"));
+        benchmark::DoNotOptimize(message.get_int("LineNum"));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ParseNoticeReusedAndRead);
+
 void BM_BuildNotice(benchmark::State& state) {
     SotpCallTable2 table;
     table.set_session_id("s");

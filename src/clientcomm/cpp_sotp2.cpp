@@ -1,5 +1,8 @@
 #include "cpp_sotp2.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "decimal.h"
 #include "sotp_vocabulary.h"
 #include "text/gbk.h"
@@ -13,10 +16,28 @@ std::string_view skip_blanks(std::string_view text) {
     return text.substr(i);
 }
 
-bool take_prefix(std::string_view& text, std::string_view prefix) {
-    if (text.substr(0, prefix.size()) != prefix) return false;
-    text.remove_prefix(prefix.size());
+// Prefixes are literals: their length is known here, and the compiler compares them
+// in place instead of calling memcmp for each line.
+template <std::size_t N>
+bool take_prefix(std::string_view& text, const char (&prefix)[N]) {
+    constexpr std::size_t n = N - 1;
+    if (text.size() < n || std::memcmp(text.data(), prefix, n) != 0) return false;
+    text.remove_prefix(n);
     return true;
+}
+
+// Map order: bytes compared as unsigned, a prefix first. Names are short and mostly
+// differ in their first bytes, so a loop beats a call to memcmp.
+bool name_less(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return a.size() < b.size();
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
 bool is_ascii(std::string_view text) {
@@ -33,7 +54,33 @@ std::string_view as_utf8(std::string_view gbk, std::string& converted) {
     return converted;
 }
 
+std::uint32_t u32(std::size_t n) { return static_cast<std::uint32_t>(n); }
+
 }  // namespace
+
+CPPSotp2::CPPSotp2(const CPPSotp2& other)
+    : method_(other.method_),
+      has_result_(other.has_result_),
+      result_(other.result_),
+      sign_(other.sign_),
+      sid_(other.sid_),
+      text_(other.text_),
+      names_(other.names_),
+      fields_(other.fields_) {}
+
+CPPSotp2& CPPSotp2::operator=(const CPPSotp2& other) {
+    if (this == &other) return *this;
+    reset();
+    method_ = other.method_;
+    has_result_ = other.has_result_;
+    result_ = other.result_;
+    sign_ = other.sign_;
+    sid_ = other.sid_;
+    text_ = other.text_;
+    names_ = other.names_;
+    fields_ = other.fields_;
+    return *this;
+}
 
 void CPPSotp2::reset() {
     method_ = SotpMethod::Call;
@@ -41,14 +88,19 @@ void CPPSotp2::reset() {
     result_ = 0;
     sign_ = 0;
     sid_.clear();
-    // The parameters' storage is kept for the next parse.
-    received_ = parameters_.take_all();
+    text_.clear();
+    names_.clear();
+    fields_.clear();
+    std::lock_guard lock(map_mutex_);
+    if (map_built_) map_.clear();
+    map_built_ = false;
 }
 
 bool CPPSotp2::parse(std::string_view wire_text) {
     reset();
     // The payload is handed on as a NUL-terminated text: a NUL inside ends it.
-    const std::string_view text = wire_text.substr(0, wire_text.find('\0'));
+    text_.assign(wire_text.substr(0, wire_text.find('\0')));
+    const std::string_view text = text_;
 
     const std::size_t version_at = text.find(kSotpVersion);
     if (version_at == std::string_view::npos) return false;
@@ -76,12 +128,6 @@ bool CPPSotp2::parse(std::string_view wire_text) {
         result_ = parse_int32(text.substr(result_at, first_lf - result_at));
     }
 
-    // Collected first and added under one lock of the map. The parameters of the last
-    // parse are refilled in place: a message object parsed again and again (the
-    // dispatcher's) allocates only for values longer than before.
-    std::vector<cgcParameter>& received = received_;
-    std::size_t used = 0;
-    std::string name_utf8, value_utf8;
     std::size_t pos = first_lf;
     while (pos < text.size() && text[pos] == '\n') {
         const std::size_t line_at = pos + 1;
@@ -90,11 +136,8 @@ bool CPPSotp2::parse(std::string_view wire_text) {
         pos = line_end;
         std::string_view line = skip_blanks(text.substr(line_at, line_end - line_at));
 
-        if (take_prefix(line, "Sign: ")) {
-            sign_ = parse_int32(line);
-        } else if (take_prefix(line, "Sid: ")) {
-            sid_ = gbk_to_utf8(line).text;
-        } else if (take_prefix(line, "Pv: ")) {
+        // The three prefixes exclude each other; parameter blocks are the common case.
+        if (take_prefix(line, "Pv: ")) {
             const std::size_t type_at = line.find(";pt=");
             if (type_at == std::string_view::npos) continue;
             const std::size_t length_at = line.find(";pl=", type_at + 4);
@@ -105,24 +148,80 @@ bool CPPSotp2::parse(std::string_view wire_text) {
             const std::size_t value_at = line_end + 1;
             // A negative length, or one that runs past the text, ends the parse here.
             if (length < 0 || static_cast<std::size_t>(length) > text.size() - value_at) break;
-            const std::string_view name_text = as_utf8(name, name_utf8);
-            const std::string_view value_text = as_utf8(text.substr(value_at, length), value_utf8);
-            const ParameterType parameter_type = parameter_type_from_name(type);
-            if (used < received.size()) {
-                received[used].assign(name_text, value_text, parameter_type);
+            Field field;
+            if (is_ascii(name)) {
+                field.name_at = u32(static_cast<std::size_t>(name.data() - text.data()));
             } else {
-                received.emplace_back(std::string(), std::string());
-                received.back().assign(name_text, value_text, parameter_type);
+                field.converted_name = true;
+                field.name_at = u32(names_.size());
+                names_ += gbk_to_utf8(name).text;
             }
-            ++used;
+            field.name_size = u32(field.converted_name ? names_.size() - field.name_at : name.size());
+            field.value_at = u32(value_at);
+            field.value_size = u32(static_cast<std::size_t>(length));
+            field.type = parameter_type_from_name(type);
+            fields_.push_back(field);
             // The byte after the value must be the sender's LF; anything else ends the loop.
             pos = value_at + static_cast<std::size_t>(length);
+        } else if (take_prefix(line, "Sign: ")) {
+            sign_ = parse_int32(line);
+        } else if (take_prefix(line, "Sid: ")) {
+            sid_ = gbk_to_utf8(line).text;
         }
     }
-    received.erase(received.begin() + static_cast<std::ptrdiff_t>(used), received.end());
-    parameters_.add_all(std::move(received));
-    received.clear();
+    // Map order: by name as unsigned bytes, equal names in arrival order. Senders write
+    // parameters in that order, so the sort is usually skipped.
+    const auto by_name = [this](const Field& a, const Field& b) {
+        return name_less(name_of(a), name_of(b));
+    };
+    if (!std::is_sorted(fields_.begin(), fields_.end(), by_name)) {
+        std::stable_sort(fields_.begin(), fields_.end(), by_name);
+    }
     return true;
+}
+
+std::string_view CPPSotp2::name_of(const Field& field) const {
+    return std::string_view(field.converted_name ? names_ : text_)
+        .substr(field.name_at, field.name_size);
+}
+
+const CPPSotp2::Field* CPPSotp2::find(std::string_view name) const {
+    auto at = std::lower_bound(
+        fields_.begin(), fields_.end(), name,
+        [this](const Field& f, std::string_view n) { return name_less(name_of(f), n); });
+    if (at == fields_.end() || !same_name(name_of(*at), name)) return nullptr;
+    return &*at;
+}
+
+cgcParameter CPPSotp2::make_parameter(const Field& field) const {
+    std::string converted;
+    const std::string_view value =
+        as_utf8(std::string_view(text_).substr(field.value_at, field.value_size), converted);
+    cgcParameter parameter{std::string(), std::string()};
+    parameter.assign(name_of(field), value, field.type);
+    return parameter;
+}
+
+std::string CPPSotp2::get_string(std::string_view name) const {
+    const Field* field = find(name);
+    if (!field) return std::string();
+    if (field->type != ParameterType::String) return make_parameter(*field).as_string();
+    // A string reads as its own text: converted straight into the result.
+    const std::string_view value = std::string_view(text_).substr(field->value_at, field->value_size);
+    return is_ascii(value) ? std::string(value) : gbk_to_utf8(value).text;
+}
+
+const cgcParameterMap& CPPSotp2::parameters() const {
+    std::lock_guard lock(map_mutex_);
+    if (!map_built_) {
+        std::vector<cgcParameter> all;
+        all.reserve(fields_.size());
+        for (const Field& field : fields_) all.push_back(make_parameter(field));
+        map_.clear();
+        map_.add_all(std::move(all));
+        map_built_ = true;
+    }
+    return map_;
 }
 
 }  // namespace kemo
