@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -26,6 +28,12 @@ namespace kemo {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double cpu_seconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // A parameter block in UTF-8; the whole text is converted to GBK before it is sealed.
 std::string block(const std::string& name, const std::string& type, const std::string& value) {
@@ -173,20 +181,29 @@ void BM_NoticesToHandler(benchmark::State& state) {
     std::string text;
     std::size_t expected = 0;
     double decipher_seconds = 0, handler_seconds = 0;
+    double decipher_cpu = 0, client_cpu = 0;
     for (auto _ : state) {
         // (a) The same notices deciphered on this thread alone.
+        const double decipher_cpu_start = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
         const auto decipher_start = Clock::now();
         for (std::string_view payload : payloads) {
             benchmark::DoNotOptimize(c.sender.crypter().decipher(payload, text));
         }
         decipher_seconds += std::chrono::duration<double>(Clock::now() - decipher_start).count();
+        decipher_cpu += cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - decipher_cpu_start;
         // (b) Socket to handler.
         expected += batch;
+        double sender_cpu = 0;
+        const double process_cpu_start = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
         const auto start = Clock::now();
-        std::thread writer([&] { c.sender.send_all(frames); });
+        std::thread writer([&] {
+            c.sender.send_all(frames);
+            sender_cpu = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+        });
         c.handler.wait_for(expected);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         writer.join();
+        client_cpu += cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - process_cpu_start - sender_cpu;
         handler_seconds += seconds;
         state.SetIterationTime(seconds);
     }
@@ -198,6 +215,12 @@ void BM_NoticesToHandler(benchmark::State& state) {
     state.counters["handler_per_s"] = total / handler_seconds;
     state.counters["ratio"] = ratio;
     state.counters["bound"] = kBound;
+    // Processor time per notice, whatever the machine's load: the decipher alone, and the
+    // client's threads together (receive thread, dispatcher, handler; not the sender).
+    // Their quotient is what one free core would give as the ratio; a second free core
+    // takes the dispatcher's share off the receive thread's.
+    state.counters["decipher_cpu_us"] = decipher_cpu / total * 1e6;
+    state.counters["client_cpu_us"] = client_cpu / total * 1e6;
     char label[64];
     std::snprintf(label, sizeof label, "socket-to-handler/decipher %.2f %s %.2f", ratio,
                   ratio >= kBound ? ">=" : "<", kBound);
