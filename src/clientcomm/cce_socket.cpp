@@ -150,9 +150,13 @@ void CCESocket::receive_loop(int fd, ConnectionId connection) {
         handed = false;
     };
     while (!broken) {
-        idle();
         const std::span<char> room = reader.prepare(kReadSize);
-        ssize_t n = ::recv(fd, room.data(), room.size(), 0);
+        ssize_t n = ::recv(fd, room.data(), room.size(), MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Nothing more to read for now: what was held back goes on before waiting.
+            idle();
+            n = ::recv(fd, room.data(), room.size(), 0);
+        }
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         reader.commit(static_cast<std::size_t>(n));

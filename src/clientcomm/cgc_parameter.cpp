@@ -42,8 +42,14 @@ std::string_view parameter_type_name(ParameterType type) {
 }
 
 ParameterType parameter_type_from_name(std::string_view name) {
+    // Every received parameter names its type: lengths and first letters rule out most
+    // names before any bytes are compared.
     for (std::size_t i = 0; i < kTypeNames.size(); ++i) {
-        if (kTypeNames[i] == name) return static_cast<ParameterType>(i);
+        const std::string_view candidate = kTypeNames[i];
+        if (candidate.size() == name.size() && !name.empty() && candidate[0] == name[0] &&
+            candidate == name) {
+            return static_cast<ParameterType>(i);
+        }
     }
     return ParameterType::String;
 }

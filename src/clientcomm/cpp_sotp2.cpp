@@ -31,7 +31,8 @@ bool take_prefix(std::string_view& text, const char (&prefix)[N]) {
 bool name_less(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+        if (a[i] != b[i])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
     }
     return a.size() < b.size();
 }
@@ -156,7 +157,8 @@ bool CPPSotp2::parse(std::string_view wire_text) {
                 field.name_at = u32(names_.size());
                 names_ += gbk_to_utf8(name).text;
             }
-            field.name_size = u32(field.converted_name ? names_.size() - field.name_at : name.size());
+            field.name_size =
+                u32(field.converted_name ? names_.size() - field.name_at : name.size());
             field.value_at = u32(value_at);
             field.value_size = u32(static_cast<std::size_t>(length));
             field.type = parameter_type_from_name(type);
@@ -207,7 +209,8 @@ std::string CPPSotp2::get_string(std::string_view name) const {
     if (!field) return std::string();
     if (field->type != ParameterType::String) return make_parameter(*field).as_string();
     // A string reads as its own text: converted straight into the result.
-    const std::string_view value = std::string_view(text_).substr(field->value_at, field->value_size);
+    const std::string_view value =
+        std::string_view(text_).substr(field->value_at, field->value_size);
     return is_ascii(value) ? std::string(value) : gbk_to_utf8(value).text;
 }
 

@@ -7,7 +7,7 @@ namespace kemo {
 ReceiveQueue::ReceiveQueue(std::size_t capacity)
     : capacity_(std::max<std::size_t>(capacity, 1)),
       wake_room_(std::max<std::size_t>(capacity_ / 8, 1)),
-      wake_batch_(std::min<std::size_t>(capacity_, 32)),
+      wake_batch_(std::min<std::size_t>(capacity_, 128)),
       slots_(capacity_ + 1) {}
 
 bool ReceiveQueue::push(ConnectionId connection, std::string& text, bool more_follow) {
