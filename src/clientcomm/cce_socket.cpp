@@ -138,7 +138,7 @@ void CCESocket::close() {
 void CCESocket::receive_loop(int fd, ConnectionId connection) {
     // One read takes whatever the kernel holds, up to a hundred notices, straight into
     // the frame reader; payloads are deciphered from there into storage the queue hands
-    // back, so a notice costs no allocation and no copy besides the decipher.
+    // back, so a notice costs no allocation and no copy of its own.
     constexpr std::size_t kReadSize = 64 * 1024;
     FrameReader reader;
     std::string_view payload;
