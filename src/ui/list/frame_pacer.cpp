@@ -6,8 +6,12 @@
 
 namespace kemo {
 
-FramePacer::FramePacer(WindowTimers& timers, Clock clock, std::function<void()> repaint)
-    : timers_(timers), clock_(std::move(clock)), repaint_(std::move(repaint)) {
+FramePacer::FramePacer(WindowTimers& timers, Clock clock, std::function<void()> update,
+                       std::function<void()> paint_now)
+    : timers_(timers),
+      clock_(std::move(clock)),
+      update_(std::move(update)),
+      paint_now_(std::move(paint_now)) {
     timers_.set_tick([this](int id) {
         if (id == kFrameTimer) frame_due();
     });
@@ -28,7 +32,7 @@ void FramePacer::request() {
     const std::int64_t now = clock_();
     const std::int64_t since = now - last_paint_us_;
     if (!has_painted_ || since >= frame_us_) {
-        repaint_();
+        update_();
         return;
     }
     // Whole milliseconds, rounded up: the paint never comes before the frame is over.
@@ -51,7 +55,7 @@ void FramePacer::frame_due() {
     timers_.stop(kFrameTimer);
     if (!waiting_) return;
     waiting_ = false;
-    repaint_();
+    paint_now_();
 }
 
 }  // namespace kemo

@@ -21,9 +21,12 @@ class FramePacer {
     static constexpr std::int64_t kDefaultFrameUs = 16'667;  // 60 Hz
     static constexpr int kFrameTimer = 1;
 
-    // `repaint` asks the widget for a paint (QWidget::update); `timers` holds the frame
+    // `update` asks the widget for a paint in a later pass (QWidget::update); `paint_now`
+    // paints it at once (QWidget::repaint), for the frame timer: the frame is due, and a
+    // posted update would wait behind the rows still arriving. `timers` holds the frame
     // timer, number kFrameTimer.
-    FramePacer(WindowTimers& timers, Clock clock, std::function<void()> repaint);
+    FramePacer(WindowTimers& timers, Clock clock, std::function<void()> update,
+               std::function<void()> paint_now);
     FramePacer(const FramePacer&) = delete;
     FramePacer& operator=(const FramePacer&) = delete;
 
@@ -46,7 +49,8 @@ class FramePacer {
 
     WindowTimers& timers_;
     Clock clock_;
-    std::function<void()> repaint_;
+    std::function<void()> update_;
+    std::function<void()> paint_now_;
     std::int64_t frame_us_ = kDefaultFrameUs;
     std::int64_t last_paint_us_ = 0;
     bool has_painted_ = false;

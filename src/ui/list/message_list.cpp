@@ -20,10 +20,16 @@ namespace kemo {
 CMessageListUI::CMessageListUI(QWidget* parent)
     : QWidget(parent),
       frame_timers_(std::make_unique<QtWindowTimers>()),
-      pacer_(*frame_timers_, &FramePacer::steady_now_us, [this] {
-          sync_bar_range();
-          update();
-      }) {
+      pacer_(
+          *frame_timers_, &FramePacer::steady_now_us,
+          [this] {
+              sync_bar_range();
+              update();
+          },
+          [this] {
+              sync_bar_range();
+              repaint();
+          }) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);

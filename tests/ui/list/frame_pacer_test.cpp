@@ -18,8 +18,8 @@ namespace {
 
 constexpr int kTimer = FramePacer::kFrameTimer;
 
-// A widget as the pacer sees it: asking for a repaint makes the next pass of the loop
-// paint it (whole), as QWidget::update does.
+// A widget as the pacer sees it: an update makes the next pass of the loop paint it
+// (whole), as QWidget::update does; the frame timer has it painted at once.
 struct Screen {
     std::int64_t now_us = 1'000'000;
     std::shared_ptr<TimerLog> log = std::make_shared<TimerLog>();
@@ -28,7 +28,8 @@ struct Screen {
     int changes = 0;        // requests so far
     int shown_changes = 0;  // requests that the last paint showed
     std::vector<std::int64_t> paints;
-    FramePacer pacer{timers, [this] { return now_us; }, [this] { update_asked = true; }};
+    FramePacer pacer{timers, [this] { return now_us; }, [this] { update_asked = true; },
+                     [this] { paint(true); }};
 
     void change() {
         ++changes;
@@ -102,11 +103,10 @@ class FramePacerTest : public QObject {
         QCOMPARE(s.log->running.size(), std::size_t(1));
         QCOMPARE(s.timers.period(kTimer), 13);  // not restarted: the frame does not move
         QVERIFY(fire(*s.log, kTimer));
-        QVERIFY(s.update_asked);
+        QCOMPARE(s.paints.size(), std::size_t(2));  // the frame's one paint
+        QCOMPARE(s.shown_changes, s.changes);
         QVERIFY(!s.pacer.waiting());
         QVERIFY(s.log->running.empty());  // single shot
-        s.run_pass();
-        QCOMPARE(s.shown_changes, s.changes);
     }
 
     void a_whole_paint_meanwhile_cancels_the_timer_data() {
