@@ -5,16 +5,31 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
 
+#include "ui/framework/qt_window_timers.h"
 #include "ui/list/row_paint.h"
 
 namespace kemo {
 
-CMessageListUI::CMessageListUI(QWidget* parent) : QWidget(parent) {
+CMessageListUI::CMessageListUI(QWidget* parent)
+    : QWidget(parent),
+      frame_timers_(std::make_unique<QtWindowTimers>()),
+      pacer_(
+          *frame_timers_, &FramePacer::steady_now_us,
+          [this] {
+              sync_bar_range();
+              update();
+          },
+          [this] {
+              sync_bar_range();
+              repaint();
+          }) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -107,7 +122,7 @@ bool CMessageListUI::append(RowPtr row) {
         set_bar_value(first_visible_);
     }
     if (items_.size() > std::size_t(kMaxLiveRows)) drop_oldest(int(items_.size()) - kMaxLiveRows);
-    update();
+    pacer_.request();
     return true;
 }
 
@@ -353,6 +368,20 @@ void CMessageListUI::update_scroll_bar() {
     }
 }
 
+void CMessageListUI::sync_bar_range() {
+    // The scroll bar is not opaque: changed during a paint, it would have the list under it
+    // painted once more in the next pass, and with rows streaming in every such paint
+    // changes it again. Set before the paint, its change joins the list's own paint.
+    if (!scroll_bar_visible()) return;
+    const int complete = visible_count_ - (last_partial_ && visible_count_ > 0 ? 1 : 0);
+    const int range = int(items_.size()) - complete;
+    if (range <= 0 || scroll_bar_->maximum() == range) return;
+    scroll_range_ = range;
+    set_bar_range(scroll_range_);
+    if (first_visible_ > scroll_range_) first_visible_ = scroll_range_;
+    set_bar_value(first_visible_);
+}
+
 // ---- painting -----------------------------------------------------------------------
 
 QRect CMessageListUI::row_area() const {
@@ -363,12 +392,16 @@ QRect CMessageListUI::row_area() const {
 
 void CMessageListUI::paintEvent(QPaintEvent* event) {
     if (!event->rect().intersects(rect())) return;
+    const QScreen* shown_on = screen();
+    pacer_.set_refresh_rate(shown_on != nullptr ? shown_on->refreshRate() : 0.0);
+    pacer_.painted((QRegion(rect()) - event->region()).isEmpty());
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().color(QPalette::Base));
 
     int first_page = 0, second_page = 0;
     const QRect area = row_area();
-    if (!items_.empty() && area.intersects(event->rect())) {
+    const bool lays_out_rows = !items_.empty() && area.intersects(event->rect());
+    if (lays_out_rows) {
         painter.setClipRect(area);
         const RowContext context{reference_city_, is_blocked_ ? &is_blocked_ : nullptr};
         const int n = int(items_.size());
@@ -405,7 +438,9 @@ void CMessageListUI::paintEvent(QPaintEvent* event) {
         }
         painter.setClipping(false);
     }
-    update_scroll_bar();
+    // A paint of the scroll bar's strip alone (the bar repaints the list under it) measured
+    // no rows: the bar keeps its range until the next paint of the rows.
+    if (lays_out_rows || items_.empty()) update_scroll_bar();
     tell_screen_readers_if_rows_changed();
     if (first_page != 0) post_notify(QStringLiteral("getpagemsg"), first_page, 0, nullptr);
     if (second_page != 0) post_notify(QStringLiteral("getpagemsg"), second_page, 0, nullptr);

@@ -18,6 +18,7 @@
 
 #include "db/display_defaults.h"
 #include "info/message_owner.h"
+#include "ui/list/frame_pacer.h"
 #include "ui/list/message_element.h"
 #include "ui/list/row_reclaimer.h"
 
@@ -53,7 +54,8 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
     // Filling and clearing. `total` is bounded to kMaxLines.
     void reset(int total);
     bool place_at_line(RowPtr row, int line_num);
-    // A live row on top; beyond kMaxLiveRows slots the oldest are dropped.
+    // A live row on top; beyond kMaxLiveRows slots the oldest are dropped. Its repaint is
+    // paced to the screen's frames: a stream of rows paints at most once a frame.
     bool append(RowPtr row);
     void remove_all();
     CMessageElementUI* get_selected_row() const;
@@ -165,6 +167,8 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
     void drop_oldest(int count);
     QRect row_area() const;
     void update_scroll_bar();
+    // Brings the shown scroll bar's range up to the slots before a repaint.
+    void sync_bar_range();
     void place_scroll_bar();
     void show_scroll_bar(int range);
     void hide_scroll_bar();
@@ -219,6 +223,8 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
     std::vector<const CMessageElementUI*> announced_rows_;  // rows screen readers were told of
 
     RowReclaimer reclaimer_;
+    std::unique_ptr<WindowTimers> frame_timers_;  // before the pacer that uses them
+    FramePacer pacer_;
 };
 
 }  // namespace kemo

@@ -96,6 +96,24 @@ class MessageListScreenTest : public QObject {
         QVERIFY(activated_pressed_row);
     }
 
+    void a_stream_of_appends_ends_with_its_newest_row_painted() {
+        // Each append in a pass of its own, as live rows come: the repaints wait for the
+        // frame, and the last one is never left unpainted.
+        CMessageListUI list;
+        list.setContentsMargins(0, 0, 0, 0);
+        list.resize(500, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        for (int i = 0; i < 50; ++i) {
+            list.append(make_notice("第" + std::to_string(i) + "条 杭州到上海"));
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY(!list.painted_rows().empty() &&
+                    list.painted_rows().front().first == list.slot_count() - 1);
+        QCOMPARE(list.row_at(list.painted_rows().front().first)->record.Message,
+                 std::string("第49条 杭州到上海"));
+    }
+
     void a_hostile_total_is_bounded() {
         CMessageListUI list;
         for (int total : {INT_MAX, CMessageListUI::kMaxLines + 1, -5}) {
