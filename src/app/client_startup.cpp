@@ -18,6 +18,7 @@
 #include "clientcomm/client_settings.h"
 #include "clientcomm/response.h"
 #include "clientcomm/sotp_vocabulary.h"
+#include "db/app_store.h"
 #include "db/cppsqlite3_db.h"
 #include "db/local_database.h"
 #include "info/block_list.h"
@@ -49,6 +50,7 @@
 #include "ui/web/web_engine_setup.h"
 #include "ui/web/web_profile.h"
 #include "ui/web/web_view.h"
+#include "ui/web/web_warm_up.h"
 #include "ui/window_context.h"
 #include "update/build_info.h"
 #include "update/crash_handler.h"
@@ -106,6 +108,15 @@ template <typename Action>
 void for_each_main_frame(Action action) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* frame = qobject_cast<MainFrame*>(window)) action(*frame);
+    }
+}
+
+// The applications of the account's tree (the list stored at an earlier login).
+std::size_t stored_applications(CppSQLite3DB& db) {
+    try {
+        return AppStore(db).apps().size();
+    } catch (const CppSQLite3Exception&) {
+        return 0;
     }
 }
 
@@ -341,7 +352,13 @@ int run_client(int argc, char** argv) {
         }
         result = login->exec();
     }
-    if (result == 1) QApplication::exec();
+    if (result == 1) {
+        // The first application opened should not wait for the engine to start.
+        if (web_warm_up_wanted(deployment, stored_applications(db))) {
+            for_each_main_frame([](MainFrame& frame) { warm_up_web_engine_after(&frame); });
+        }
+        QApplication::exec();
+    }
     // The last main window ends the loop as it goes; a window with web views that is still
     // open goes now, before the profile.
     close_remaining_web_windows();

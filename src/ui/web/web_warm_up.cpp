@@ -1,0 +1,90 @@
+#include "ui/web/web_warm_up.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/deployment_settings.h"
+#include "ui/web/web_engine_api.h"
+#include "ui/web/web_engine_module.h"
+#include "ui/web/web_profile.h"
+
+namespace kemo {
+namespace {
+
+// After the window's first paint: what is still queued (the side fetches' answers, the
+// first rows) goes first.
+constexpr int kSettleMs = 300;
+// A window that painted before it was watched starts the preparation after this.
+constexpr int kUnpaintedMs = 2000;
+
+// On the UI thread, the module loaded: the profile and the hidden page.
+void finish_warm_up() {
+    web_engine::Engine* engine = load_web_engine();
+    // A view that asked for a page meanwhile has started the engine itself.
+    if (engine == nullptr || engine->warmed_up() || WebProfile::current_made()) return;
+    engine->warm_up(WebProfile::current());
+}
+
+void start_warm_up(QWidget* window) {
+    if (web_engine_loaded()) {
+        finish_warm_up();
+        return;
+    }
+    QThread* loader = QThread::create([] { load_web_engine(); });
+    loader->setObjectName(QStringLiteral("web engine loader"));
+    QObject::connect(loader, &QThread::finished, window, &finish_warm_up);
+    QObject::connect(loader, &QThread::finished, loader, &QObject::deleteLater);
+    loader->start(QThread::LowPriority);
+}
+
+// Waits for the first paint of its window, then starts the preparation once.
+class AfterFirstPaint : public QObject {
+  public:
+    explicit AfterFirstPaint(QWidget* window) : QObject(window), window_(window) {
+        window->installEventFilter(this);
+        QTimer::singleShot(kUnpaintedMs, this, [this] { begin(); });
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Paint && !painted_) {
+            painted_ = true;
+            QTimer::singleShot(kSettleMs, this, [this] { begin(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void begin() {
+        if (started_) return;
+        started_ = true;
+        window_->removeEventFilter(this);
+        start_warm_up(window_);
+        deleteLater();
+    }
+
+    QWidget* window_;
+    bool painted_ = false;
+    bool started_ = false;
+};
+
+}  // namespace
+
+bool web_warm_up_wanted(const DeploymentSettings& deployment, std::size_t applications) {
+    return deployment.web_prepare_engine && applications > 0;
+}
+
+void warm_up_web_engine_after(QWidget* window) {
+    if (window == nullptr) return;
+    new AfterFirstPaint(window);
+}
+
+bool web_engine_warmed_up() {
+    web_engine::Engine* engine = web_engine_loaded() ? load_web_engine() : nullptr;
+    return engine != nullptr && engine->warmed_up();
+}
+
+}  // namespace kemo
