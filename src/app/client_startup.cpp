@@ -320,9 +320,15 @@ int run_client(int argc, char** argv) {
 
     // The market view's counts, in a file of their own beside the database: every notice
     // the client receives is counted on the dispatch thread and written by the market's
-    // own thread. Without that file the client works on, uncounted.
-    MarketService market(*client, data / std::string(kLocalDatabaseFileName),
-                         deployment.database_passphrase);
+    // own thread. Without that file the client works on, uncounted. No notice comes
+    // before the login, so the file (whose key takes a while to derive) is opened once
+    // the login window is up.
+    std::optional<MarketService> market;
+    const auto start_market = [&] {
+        if (market) return;
+        market.emplace(*client, data / std::string(kLocalDatabaseFileName),
+                       deployment.database_passphrase);
+    };
 
     // 16-17.
     client->set_app_name(std::string(kAppName));
@@ -337,7 +343,6 @@ int run_client(int argc, char** argv) {
     WindowContext context(*client, db, BlockList::shared(db), deployment, data);
     context.update = update_state;
     context.packaged_update = packaged_update;
-    context.market = &market;
     int result = 0;
     {
         std::unique_ptr<LoginDialog> login(context.navigator.make_start_login());
@@ -350,9 +355,15 @@ int run_client(int argc, char** argv) {
                 login->done(0);
             });
         }
+        QTimer::singleShot(0, login.get(), [&] {
+            start_market();
+            context.market = &*market;
+        });
         result = login->exec();
     }
     if (result == 1) {
+        start_market();
+        context.market = &*market;
         // The first application opened should not wait for the engine to start.
         if (web_warm_up_wanted(deployment, stored_applications(db))) {
             for_each_main_frame([](MainFrame& frame) { warm_up_web_engine_after(&frame); });
