@@ -1,12 +1,14 @@
 // Time from a click on an application leaf of the main window's tree to the page loaded
-// in its new tab (the web view's loadFinished), the first time (the click starts the web
-// engine) and the times after; then the memory with five application tabs open (the
-// program and the web engine's processes together), against a running server on
-// loopback.
+// in its new tab (the web view's loadFinished), the first time and the times after; then
+// the memory with five application tabs open (the program and the web engine's processes
+// together), against a running server on loopback.
 //
-//   kemo_app_measure_tabs SOTP_PORT HTTP_PORT [RUNS]
+//   kemo_app_measure_tabs SOTP_PORT HTTP_PORT [RUNS] [cold]
 //
-// The left web panel is off, so the first click is the one that starts the engine.
+// The left web panel is off. As in kemo-client, the engine is prepared once the main
+// window is up (the account has applications), and the first click comes after that,
+// as a user's would; the memory before and after the preparation is what it costs.
+// With "cold" nothing is prepared: the first click starts the engine.
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
@@ -22,8 +24,10 @@
 #include "measure_stats.h"
 #include "process_memory.h"
 #include "ui/main/app_tabs.h"
+#include "platform/deployment_settings.h"
 #include "ui/main/main_frame.h"
 #include "ui/web/web_view.h"
+#include "ui/web/web_warm_up.h"
 
 using namespace kemo::measure;
 
@@ -63,7 +67,8 @@ void print_memory(const char* what, const Memory& m) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const ScriptArgs args = script_args(argc, argv, "[RUNS]", 7);
+    const bool cold = argc > 4 && std::string(argv[4]) == "cold";
+    const ScriptArgs args = script_args(cold ? 4 : argc, argv, "[RUNS] [cold]", 7);
     MeasureApp app(argc, argv);
 
     kemo::Desk desk(args.sotp, 0);
@@ -83,7 +88,17 @@ int main(int argc, char** argv) {
     if (frame == nullptr) return 1;
     frame->resize(1280, 800);
     frame->show();
+    const bool prepared = !cold && kemo::warm_up_web_engine_for(frame, kemo::DeploymentSettings{}, 6);
     QTest::qWait(2000);  // the side fetches settle
+    const Memory before_preparation = memory_now();
+    if (prepared) {
+        QElapsedTimer clock;
+        clock.start();
+        if (!kemo::wait_until([] { return kemo::web_engine_warmed_up(); }, 60000)) return 1;
+        std::printf("prepared_after_ms=%lld (from the wait's start)\n",
+                    static_cast<long long>(clock.elapsed()));
+        QTest::qWait(3000);  // the engine's processes are up
+    }
     const Memory no_tabs = memory_now();
 
     const long first = click_to_loaded(frame, 0);
@@ -108,7 +123,8 @@ int main(int argc, char** argv) {
         if (click_to_loaded(frame, index) < 0) return 1;
     }
     QTest::qWait(2000);
-    print_memory("no_tabs", no_tabs);
+    print_memory(prepared ? "no_tabs_before_preparation" : "no_tabs", before_preparation);
+    if (prepared) print_memory("no_tabs_prepared", no_tabs);
     print_memory("five_tabs", memory_now());
     std::printf("tabs_open=%d\n", frame->app_tabs()->count() - 1);
     delete frame;

@@ -82,6 +82,13 @@ void warm_up_web_engine_after(QWidget* window) {
     new AfterFirstPaint(window);
 }
 
+bool warm_up_web_engine_for(QWidget* window, const DeploymentSettings& deployment,
+                            std::size_t applications) {
+    if (!web_warm_up_wanted(deployment, applications)) return false;
+    warm_up_web_engine_after(window);
+    return true;
+}
+
 bool web_engine_warmed_up() {
     web_engine::Engine* engine = web_engine_loaded() ? load_web_engine() : nullptr;
     return engine != nullptr && engine->warmed_up();

@@ -23,6 +23,11 @@ bool web_warm_up_wanted(const DeploymentSettings& deployment, std::size_t applic
 // the engine runs already).
 void warm_up_web_engine_after(QWidget* window);
 
+// warm_up_web_engine_after(window) when web_warm_up_wanted(deployment, applications);
+// whether it was.
+bool warm_up_web_engine_for(QWidget* window, const DeploymentSettings& deployment,
+                            std::size_t applications);
+
 // Whether the engine was prepared by warm_up_web_engine_after (the hidden page exists or
 // existed).
 bool web_engine_warmed_up();
