@@ -366,9 +366,8 @@ int run_client(int argc, char** argv) {
         context.market = &*market;
         // The first application opened should not wait for the engine to start.
         const std::size_t applications = stored_applications(db);
-        for_each_main_frame([&](MainFrame& frame) {
-            warm_up_web_engine_for(&frame, deployment, applications);
-        });
+        for_each_main_frame(
+            [&](MainFrame& frame) { warm_up_web_engine_for(&frame, deployment, applications); });
         QApplication::exec();
     }
     // The last main window ends the loop as it goes; a window with web views that is still

@@ -22,9 +22,9 @@
 #include "db/app_store.h"
 #include "measure_fixture.h"
 #include "measure_stats.h"
+#include "platform/deployment_settings.h"
 #include "process_memory.h"
 #include "ui/main/app_tabs.h"
-#include "platform/deployment_settings.h"
 #include "ui/main/main_frame.h"
 #include "ui/web/web_view.h"
 #include "ui/web/web_warm_up.h"
@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
     if (frame == nullptr) return 1;
     frame->resize(1280, 800);
     frame->show();
-    const bool prepared = !cold && kemo::warm_up_web_engine_for(frame, kemo::DeploymentSettings{}, 6);
+    const bool prepared =
+        !cold && kemo::warm_up_web_engine_for(frame, kemo::DeploymentSettings{}, 6);
     QTest::qWait(2000);  // the side fetches settle
     const Memory before_preparation = memory_now();
     if (prepared) {

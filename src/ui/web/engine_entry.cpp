@@ -72,8 +72,9 @@ class EngineOfModule : public Engine {
         // The warm page keeps the engine's processes up until the first page of a view has
         // arrived.
         if (warm_page_ != nullptr) {
-            QObject::connect(view->view()->page(), &QWebEnginePage::loadFinished, warm_page_,
-                             [this] { free_warm_page(); }, Qt::SingleShotConnection);
+            QObject::connect(
+                view->view()->page(), &QWebEnginePage::loadFinished, warm_page_,
+                [this] { free_warm_page(); }, Qt::SingleShotConnection);
         }
         return view;
     }

@@ -38,8 +38,7 @@ web_engine::Engine* load_module(std::string& why) {
             continue;
         }
         auto entry = reinterpret_cast<Entry>(::dlsym(handle, web_engine::kEntryName));
-        web_engine::Engine* engine =
-            entry != nullptr ? entry(web_engine::kApiVersion) : nullptr;
+        web_engine::Engine* engine = entry != nullptr ? entry(web_engine::kApiVersion) : nullptr;
         if (engine != nullptr) return engine;
         why += file.string() + ": not this program's module; ";
     }

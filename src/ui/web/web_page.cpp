@@ -3,7 +3,6 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineSettings>
 
-
 namespace kemo {
 
 CWebPage::CWebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
