@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
@@ -88,17 +89,33 @@ int main(int argc, char** argv) {
     if (frame == nullptr) return 1;
     frame->resize(1280, 800);
     frame->show();
-    const bool prepared =
-        !cold && kemo::warm_up_web_engine_for(frame, kemo::DeploymentSettings{}, 6);
     QTest::qWait(2000);  // the side fetches settle
     const Memory before_preparation = memory_now();
+    // As kemo-client after the login (here once the memory without the engine is read).
+    const bool prepared =
+        !cold && kemo::warm_up_web_engine_for(frame, kemo::DeploymentSettings{}, 6);
     if (prepared) {
+        // The longest the event loop did not come round while the engine was prepared
+        // (a 5 ms timer's longest gap): what a user's input would have waited.
         QElapsedTimer clock;
         clock.start();
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        tick.start(5);
+        frame->update();  // a paint, after which the preparation starts
         if (!kemo::wait_until([] { return kemo::web_engine_warmed_up(); }, 60000)) return 1;
-        std::printf("prepared_after_ms=%lld (from the wait's start)\n",
-                    static_cast<long long>(clock.elapsed()));
+        const qint64 prepared_ms = clock.elapsed();
         QTest::qWait(3000);  // the engine's processes are up
+        tick.stop();
+        std::printf(
+            "prepared_ms=%lld (from the main window's next paint request) "
+            "longest_event_loop_gap_ms=%lld\n",
+            static_cast<long long>(prepared_ms), static_cast<long long>(longest));
     }
     const Memory no_tabs = memory_now();
 

@@ -1,5 +1,7 @@
 #include "ui/web/web_warm_up.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QThread>
@@ -19,6 +21,11 @@ namespace {
 constexpr int kSettleMs = 300;
 // A window that painted before it was watched starts the preparation after this.
 constexpr int kUnpaintedMs = 2000;
+// Making the profile starts the engine on the UI thread (Qt requires it there), which holds
+// the windows for a moment: it waits until the user has not touched mouse or keyboard
+// for this long.
+constexpr qint64 kQuietMs = 1000;
+constexpr int kQuietCheckMs = 250;
 
 // On the UI thread, the module loaded: the profile and the hidden page.
 void finish_warm_up() {
@@ -40,34 +47,63 @@ void start_warm_up(QWidget* window) {
     loader->start(QThread::LowPriority);
 }
 
-// Waits for the first paint of its window, then starts the preparation once.
+// Waits for the first paint of its window, then for the user to be quiet, then starts the
+// preparation once.
 class AfterFirstPaint : public QObject {
   public:
     explicit AfterFirstPaint(QWidget* window) : QObject(window), window_(window) {
         window->installEventFilter(this);
-        QTimer::singleShot(kUnpaintedMs, this, [this] { begin(); });
+        QCoreApplication::instance()->installEventFilter(this);
+        last_input_.start();
+        QTimer::singleShot(kUnpaintedMs, this, [this] { settled(); });
     }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::Paint && !painted_) {
-            painted_ = true;
-            QTimer::singleShot(kSettleMs, this, [this] { begin(); });
+        switch (event->type()) {
+            case QEvent::Paint:
+                if (watched == window_ && !painted_) {
+                    painted_ = true;
+                    QTimer::singleShot(kSettleMs, this, [this] { settled(); });
+                }
+                break;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseMove:
+            case QEvent::KeyPress:
+            case QEvent::Wheel:
+            case QEvent::TouchBegin:
+                last_input_.restart();
+                break;
+            default:
+                break;
         }
         return QObject::eventFilter(watched, event);
     }
 
   private:
+    void settled() {
+        if (waiting_) return;
+        waiting_ = true;
+        auto* quiet = new QTimer(this);
+        connect(quiet, &QTimer::timeout, this, [this] {
+            if (last_input_.elapsed() >= kQuietMs) begin();
+        });
+        quiet->start(kQuietCheckMs);
+    }
+
     void begin() {
         if (started_) return;
         started_ = true;
         window_->removeEventFilter(this);
+        QCoreApplication::instance()->removeEventFilter(this);
         start_warm_up(window_);
         deleteLater();
     }
 
     QWidget* window_;
+    QElapsedTimer last_input_;
     bool painted_ = false;
+    bool waiting_ = false;
     bool started_ = false;
 };
 

@@ -4,9 +4,10 @@
 // otherwise falls on the first click. Only an account whose tree lists applications
 // gets it, and only when the deployment allows it ([web] prepare_engine).
 //
-// The main window comes first: the preparation starts once it has painted and the event
-// loop has had a moment. The module loads on a thread of its own; the UI thread does only
-// what Qt requires of it, making the profile and a hidden blank page.
+// The main window comes first: the preparation starts once it has painted and the user has
+// left mouse and keyboard alone for a second. The module loads on a thread of its own; the
+// UI thread does only what Qt requires of it, making the profile (which starts the engine
+// and holds the windows for a moment) and a hidden blank page.
 
 #include <cstddef>
 

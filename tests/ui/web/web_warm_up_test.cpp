@@ -80,7 +80,7 @@ class WebWarmUpTest : public QObject {
         window.show();
         QVERIFY(!warm_up_web_engine_for(&window, with_preparation(true), 0));
         QVERIFY(!warm_up_web_engine_for(&window, with_preparation(false), 4));
-        QTest::qWait(3000);  // longer than the preparation waits for an unpainted window
+        QTest::qWait(4000);  // longer than a prepared window waits (unpainted, then quiet)
         QVERIFY(!web_engine_loaded());
         QVERIFY(!web_engine_warmed_up());
         QVERIFY(!WebProfile::current_made());
