@@ -1,7 +1,10 @@
-// Preparing the web engine after the login: only for an account with applications and a
-// deployment that allows it; then the module is loaded, the profile made and the engine's
-// processes run before any view asked for a page, and a view's first page uses them.
+// The web engine module, where it is looked for and which files may be loaded; preparing
+// the engine after the login: only for an account with applications and a deployment that
+// allows it; then the module is loaded, the profile made and the engine's processes run
+// before any view asked for a page, and a view's first page uses them.
 #include "ui/web/web_warm_up.h"
+
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,6 +57,45 @@ class WebWarmUpTest : public QObject {
     QTemporaryDir dir_;
 
   private slots:
+    void module_is_looked_for_in_the_lib_folder_then_beside_the_program() {
+        const auto files = web_engine_module_candidates("/opt/kemo/bin");
+        QVERIFY(files.size() >= 2);
+        QCOMPARE(files[0].lexically_normal().string(),
+                 std::string("/opt/kemo/lib/kemo/libkemo_web_engine.so"));
+        QCOMPARE(files[1].string(), std::string("/opt/kemo/bin/libkemo_web_engine.so"));
+    }
+
+    void module_file_checks_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("plain, ours") << "file" << 0644 << "";
+        QTest::newRow("executable") << "file" << 0755 << "";
+        QTest::newRow("group may write") << "file" << 0664 << "writable by other users";
+        QTest::newRow("anyone may write") << "file" << 0646 << "writable by other users";
+        QTest::newRow("empty") << "empty" << 0644 << "empty";
+        QTest::newRow("a folder") << "folder" << 0755 << "not a plain file";
+        QTest::newRow("missing") << "none" << 0 << "missing";
+    }
+    void module_file_checks() {
+        QFETCH(QString, kind);
+        QFETCH(int, mode);
+        QFETCH(QString, fault);
+        const QString path = dir_.filePath(QStringLiteral("module-") + QTest::currentDataTag());
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind != QLatin1String("none")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (kind == QLatin1String("file"))
+                file.write(
+                    "\x7f"
+                    "ELF");
+        }
+        if (mode != 0) QVERIFY(::chmod(path.toLocal8Bit().constData(), mode_t(mode)) == 0);
+        QCOMPARE(QString::fromStdString(web_engine_module_fault(path.toStdString())), fault);
+    }
+
     void wanted_only_with_applications_and_the_switch_on_data() {
         QTest::addColumn<bool>("on");
         QTest::addColumn<int>("applications");
