@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -210,6 +211,20 @@ int run_client(int argc, char** argv) {
     // This program has started once since it replaced the previous one.
     fs::remove(previous_program_path(program_path()), ignored);
 
+    // 7 (first try). The lock is usually free: taken now, the local database (whose key
+    // takes a while to derive) opens on a thread of its own while the application object
+    // and the style are made. Otherwise the claim below asks the user, as ever.
+    SingleInstanceLock lock(runtime_folder(), instance_lock_name());
+    const bool locked_at_once = lock.try_lock();
+    CppSQLite3DB db;
+    const fs::path database_file = data / std::string(kLocalDatabaseFileName);
+    std::future<LocalDatabaseOutcome> database_opening;
+    if (locked_at_once) {
+        database_opening = std::async(std::launch::async, [&db, &database_file, &deployment] {
+            return open_local_database(db, database_file, deployment);
+        });
+    }
+
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
     prepare_web_engine();
@@ -225,9 +240,8 @@ int run_client(int argc, char** argv) {
                                                  : QString::fromStdString(shipped_skins.string()));
 
     // 7. One client per user.
-    SingleInstanceLock lock(runtime_folder(), instance_lock_name());
-    if (claim_single_instance(lock, previous, std::chrono::milliseconds(100),
-                              std::chrono::seconds(5)) != InstanceClaim::Taken) {
+    if (!locked_at_once && claim_single_instance(lock, previous, std::chrono::milliseconds(100),
+                                                 std::chrono::seconds(5)) != InstanceClaim::Taken) {
         return 0;
     }
 
@@ -307,9 +321,9 @@ int run_client(int argc, char** argv) {
     LoginNudge login_nudge(*client, update_thread);
 
     // 15. The local database.
-    CppSQLite3DB db;
-    LocalDatabaseOutcome outcome =
-        open_local_database(db, data / std::string(kLocalDatabaseFileName), deployment);
+    LocalDatabaseOutcome outcome = database_opening.valid()
+                                       ? database_opening.get()
+                                       : open_local_database(db, database_file, deployment);
     if (!outcome.opened) {
         prompter().show_message(nullptr, kCaption,
                                 QString::fromStdString(outcome.failure_message.empty()
