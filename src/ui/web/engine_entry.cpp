@@ -49,8 +49,11 @@ class EngineOfModule : public Engine {
     }
 
     void delete_profile(QWebEngineProfile* profile) override {
-        // The warm page uses the profile: it goes first.
-        if (warm_page_ != nullptr && warm_page_->profile() == profile) delete warm_page_.data();
+        // The warm page uses the profile: it goes first, even when only its deletion is
+        // pending (the event loop may not run again before the profile goes).
+        for (QPointer<QWebEnginePage>* page : {&warm_page_, &freed_page_}) {
+            if (*page != nullptr && (*page)->profile() == profile) delete page->data();
+        }
         delete profile;
     }
 
@@ -90,12 +93,14 @@ class EngineOfModule : public Engine {
 
     void free_warm_page() override {
         if (warm_page_ != nullptr) warm_page_->deleteLater();
+        freed_page_ = warm_page_;
         warm_page_ = nullptr;
     }
 
   private:
     bool warmed_ = false;
     QPointer<QWebEnginePage> warm_page_;
+    QPointer<QWebEnginePage> freed_page_;  // deleteLater() pending
 };
 
 }  // namespace
