@@ -370,6 +370,7 @@ int run_client(int argc, char** argv) {
             });
         }
         QTimer::singleShot(0, login.get(), [&] {
+            if (!login->isVisible()) return;  // closed at once: the program ends
             start_market();
             context.market = &*market;
         });
