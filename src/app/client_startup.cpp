@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "clientcomm/client_settings.h"
 #include "clientcomm/response.h"
 #include "clientcomm/sotp_vocabulary.h"
+#include "db/app_store.h"
 #include "db/cppsqlite3_db.h"
 #include "db/local_database.h"
 #include "info/block_list.h"
@@ -49,6 +51,7 @@
 #include "ui/web/web_engine_setup.h"
 #include "ui/web/web_profile.h"
 #include "ui/web/web_view.h"
+#include "ui/web/web_warm_up.h"
 #include "ui/window_context.h"
 #include "update/build_info.h"
 #include "update/crash_handler.h"
@@ -106,6 +109,15 @@ template <typename Action>
 void for_each_main_frame(Action action) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* frame = qobject_cast<MainFrame*>(window)) action(*frame);
+    }
+}
+
+// The applications of the account's tree (the list stored at an earlier login).
+std::size_t stored_applications(CppSQLite3DB& db) {
+    try {
+        return AppStore(db).apps().size();
+    } catch (const CppSQLite3Exception&) {
+        return 0;
     }
 }
 
@@ -199,6 +211,20 @@ int run_client(int argc, char** argv) {
     // This program has started once since it replaced the previous one.
     fs::remove(previous_program_path(program_path()), ignored);
 
+    // 7 (first try). The lock is usually free: taken now, the local database (whose key
+    // takes a while to derive) opens on a thread of its own while the application object
+    // and the style are made. Otherwise the claim below asks the user, as ever.
+    SingleInstanceLock lock(runtime_folder(), instance_lock_name());
+    const bool locked_at_once = lock.try_lock();
+    CppSQLite3DB db;
+    const fs::path database_file = data / std::string(kLocalDatabaseFileName);
+    std::future<LocalDatabaseOutcome> database_opening;
+    if (locked_at_once) {
+        database_opening = std::async(std::launch::async, [&db, &database_file, &deployment] {
+            return open_local_database(db, database_file, deployment);
+        });
+    }
+
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
     prepare_web_engine();
@@ -214,9 +240,8 @@ int run_client(int argc, char** argv) {
                                                  : QString::fromStdString(shipped_skins.string()));
 
     // 7. One client per user.
-    SingleInstanceLock lock(runtime_folder(), instance_lock_name());
-    if (claim_single_instance(lock, previous, std::chrono::milliseconds(100),
-                              std::chrono::seconds(5)) != InstanceClaim::Taken) {
+    if (!locked_at_once && claim_single_instance(lock, previous, std::chrono::milliseconds(100),
+                                                 std::chrono::seconds(5)) != InstanceClaim::Taken) {
         return 0;
     }
 
@@ -296,9 +321,9 @@ int run_client(int argc, char** argv) {
     LoginNudge login_nudge(*client, update_thread);
 
     // 15. The local database.
-    CppSQLite3DB db;
-    LocalDatabaseOutcome outcome =
-        open_local_database(db, data / std::string(kLocalDatabaseFileName), deployment);
+    LocalDatabaseOutcome outcome = database_opening.valid()
+                                       ? database_opening.get()
+                                       : open_local_database(db, database_file, deployment);
     if (!outcome.opened) {
         prompter().show_message(nullptr, kCaption,
                                 QString::fromStdString(outcome.failure_message.empty()
@@ -309,9 +334,15 @@ int run_client(int argc, char** argv) {
 
     // The market view's counts, in a file of their own beside the database: every notice
     // the client receives is counted on the dispatch thread and written by the market's
-    // own thread. Without that file the client works on, uncounted.
-    MarketService market(*client, data / std::string(kLocalDatabaseFileName),
-                         deployment.database_passphrase);
+    // own thread. Without that file the client works on, uncounted. No notice comes
+    // before the login, so the file (whose key takes a while to derive) is opened once
+    // the login window is up.
+    std::optional<MarketService> market;
+    const auto start_market = [&] {
+        if (market) return;
+        market.emplace(*client, data / std::string(kLocalDatabaseFileName),
+                       deployment.database_passphrase);
+    };
 
     // 16-17.
     client->set_app_name(std::string(kAppName));
@@ -326,7 +357,6 @@ int run_client(int argc, char** argv) {
     WindowContext context(*client, db, BlockList::shared(db), deployment, data);
     context.update = update_state;
     context.packaged_update = packaged_update;
-    context.market = &market;
     int result = 0;
     {
         std::unique_ptr<LoginDialog> login(context.navigator.make_start_login());
@@ -339,9 +369,22 @@ int run_client(int argc, char** argv) {
                 login->done(0);
             });
         }
+        QTimer::singleShot(0, login.get(), [&] {
+            if (!login->isVisible()) return;  // closed at once: the program ends
+            start_market();
+            context.market = &*market;
+        });
         result = login->exec();
     }
-    if (result == 1) QApplication::exec();
+    if (result == 1) {
+        start_market();
+        context.market = &*market;
+        // The first application opened should not wait for the engine to start.
+        const std::size_t applications = stored_applications(db);
+        for_each_main_frame(
+            [&](MainFrame& frame) { warm_up_web_engine_for(&frame, deployment, applications); });
+        QApplication::exec();
+    }
     // The last main window ends the loop as it goes; a window with web views that is still
     // open goes now, before the profile.
     close_remaining_web_windows();

@@ -187,6 +187,10 @@ constexpr Field kFields[] = {
      [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
          s.web_left_panel = switch_value(ini, e);
      }},
+    {"web", "prepare_engine",
+     [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
+         s.web_prepare_engine = switch_value(ini, e);
+     }},
     {"web", "user_center_page",
      [](DeploymentSettings& s, const IniFile& ini, const Entry& e) {
          s.user_center_page = page_address(ini, e);

@@ -21,6 +21,9 @@
 //   full_ad_page = /advfull.aspx   the full-size advertisement of the 连云港 windows
 //   left_panel = true           the main window's web advertisement panel (false: none,
 //                               the web engine is not started for it)
+//   prepare_engine = true       start the web engine in the background once the main
+//                               window is up, for accounts with applications (false:
+//                               only when a page is first asked for)
 //   user_center_page = /usercenter.aspx   the pages of the user menu ("个人中心",
 //   website_page = /                      "官方网站") and of "帮助中心"
 //   help_page = /help.aspx
@@ -90,6 +93,8 @@ struct DeploymentSettings {
     std::string full_ad_page = "/advfull.aspx";
     // The left web advertisement panel of the main window.
     bool web_left_panel = true;
+    // The web engine started after the login, before the first application is opened.
+    bool web_prepare_engine = true;
     // "个人中心" and "官方网站" of the user menu, "帮助中心" of the title menu.
     std::string user_center_page = "/usercenter.aspx";
     std::string website_page = "/";

@@ -1,15 +1,18 @@
 // Time from a click on an application leaf of the main window's tree to the page loaded
-// in its new tab (the web view's loadFinished), the first time (the click starts the web
-// engine) and the times after; then the memory with five application tabs open (the
-// program and the web engine's processes together), against a running server on
-// loopback.
+// in its new tab (the web view's loadFinished), the first time and the times after; then
+// the memory with five application tabs open (the program and the web engine's processes
+// together), against a running server on loopback.
 //
-//   kemo_app_measure_tabs SOTP_PORT HTTP_PORT [RUNS]
+//   kemo_app_measure_tabs SOTP_PORT HTTP_PORT [RUNS] [cold]
 //
-// The left web panel is off, so the first click is the one that starts the engine.
+// The left web panel is off. As in kemo-client, the engine is prepared once the main
+// window is up (the account has applications), and the first click comes after that,
+// as a user's would; the memory before and after the preparation is what it costs.
+// With "cold" nothing is prepared: the first click starts the engine.
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
@@ -20,10 +23,12 @@
 #include "db/app_store.h"
 #include "measure_fixture.h"
 #include "measure_stats.h"
+#include "platform/deployment_settings.h"
 #include "process_memory.h"
 #include "ui/main/app_tabs.h"
 #include "ui/main/main_frame.h"
 #include "ui/web/web_view.h"
+#include "ui/web/web_warm_up.h"
 
 using namespace kemo::measure;
 
@@ -63,7 +68,8 @@ void print_memory(const char* what, const Memory& m) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const ScriptArgs args = script_args(argc, argv, "[RUNS]", 7);
+    const bool cold = argc > 4 && std::string(argv[4]) == "cold";
+    const ScriptArgs args = script_args(cold ? 4 : argc, argv, "[RUNS] [cold]", 7);
     MeasureApp app(argc, argv);
 
     kemo::Desk desk(args.sotp, 0);
@@ -84,6 +90,33 @@ int main(int argc, char** argv) {
     frame->resize(1280, 800);
     frame->show();
     QTest::qWait(2000);  // the side fetches settle
+    const Memory before_preparation = memory_now();
+    // As kemo-client after the login (here once the memory without the engine is read).
+    const bool prepared =
+        !cold && kemo::warm_up_web_engine_for(frame, kemo::DeploymentSettings{}, 6);
+    if (prepared) {
+        // The longest the event loop did not come round while the engine was prepared
+        // (a 5 ms timer's longest gap): what a user's input would have waited.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        tick.start(5);
+        frame->update();  // a paint, after which the preparation starts
+        if (!kemo::wait_until([] { return kemo::web_engine_warmed_up(); }, 60000)) return 1;
+        const qint64 prepared_ms = clock.elapsed();
+        QTest::qWait(3000);  // the engine's processes are up
+        tick.stop();
+        std::printf(
+            "prepared_ms=%lld (from the main window's next paint request) "
+            "longest_event_loop_gap_ms=%lld\n",
+            static_cast<long long>(prepared_ms), static_cast<long long>(longest));
+    }
     const Memory no_tabs = memory_now();
 
     const long first = click_to_loaded(frame, 0);
@@ -108,7 +141,8 @@ int main(int argc, char** argv) {
         if (click_to_loaded(frame, index) < 0) return 1;
     }
     QTest::qWait(2000);
-    print_memory("no_tabs", no_tabs);
+    print_memory(prepared ? "no_tabs_before_preparation" : "no_tabs", before_preparation);
+    if (prepared) print_memory("no_tabs_prepared", no_tabs);
     print_memory("five_tabs", memory_now());
     std::printf("tabs_open=%d\n", frame->app_tabs()->count() - 1);
     delete frame;

@@ -114,7 +114,8 @@ TEST_F(DeploymentSettingsTest, ReadsTheWebPartnerAndToolSections) {
         write("web.ini",
               "[web]\nhost = web.kemo.test\nside_port = 18888\nreport_port = 18080\n"
               "full_ad_page = https://ads.kemo.test/full?x=1\n"
-              "left_panel = no\nwebsite_page = /\nhelp_page = https://help.kemo.test/\n"
+              "left_panel = no\nprepare_engine = false\nwebsite_page = /\n"
+              "help_page = https://help.kemo.test/\n"
               "[partner]\nhost = ::1\nport = 13001\n"
               "[tools]\ncalculator = /usr/bin/qalculate-gtk  --mode\tsimple\n"
               "text_editor = kate\nMenu_Tool_Train = http://trains.kemo.test/t\n"
@@ -123,6 +124,8 @@ TEST_F(DeploymentSettingsTest, ReadsTheWebPartnerAndToolSections) {
     EXPECT_EQ(s.web_report_base(), "http://web.kemo.test:18080");
     EXPECT_EQ(s.web_page_address(s.full_ad_page), "https://ads.kemo.test/full?x=1");
     EXPECT_FALSE(s.web_left_panel);
+    EXPECT_FALSE(s.web_prepare_engine);
+    EXPECT_TRUE(DeploymentSettings().web_prepare_engine);  // on unless switched off
     EXPECT_EQ(s.web_page_address(s.website_page), "http://web.kemo.test:18888/");
     EXPECT_EQ(s.web_page_address(s.help_page), "https://help.kemo.test/");
     EXPECT_EQ(s.web_page_address(s.user_center_page), "http://web.kemo.test:18888/usercenter.aspx");

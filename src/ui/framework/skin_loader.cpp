@@ -1,5 +1,6 @@
 #include "ui/framework/skin_loader.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include "ui/accessibility.h"
@@ -9,8 +10,27 @@
 #include "ui/widgets/rich_label.h"
 
 namespace kemo {
+namespace {
 
-SkinLoader::SkinLoader(QObject* parent) : QUiLoader(parent) {}
+QStringList g_library_paths;  // UI thread only: set aside while a loader is made
+
+// The layouts use Qt's own widgets and the classes made below, never a designer plug-in.
+// QUiLoader's constructor loads every plug-in of the "designer" folders below Qt's
+// library paths, bringing in whatever they link (Qt's web view plug-in brings the whole
+// web engine, its Quick plug-in Qt Quick and QML): the paths are out of sight while it
+// runs, and back right after.
+QObject* library_paths_set_aside(QObject* parent) {
+    g_library_paths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
+    return parent;
+}
+
+}  // namespace
+
+SkinLoader::SkinLoader(QObject* parent) : QUiLoader(library_paths_set_aside(parent)) {
+    QCoreApplication::setLibraryPaths(g_library_paths);
+    clearPluginPaths();
+}
 
 QWidget* SkinLoader::createWidget(const QString& class_name, QWidget* parent, const QString& name) {
     QWidget* widget = nullptr;

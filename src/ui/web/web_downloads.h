@@ -1,12 +1,11 @@
 #pragma once
 // Downloads of the web pages: a page that offers a file gets it saved only where the user
-// chooses; without a choice nothing is written. Every profile the views use is watched
-// once.
+// chooses; without a choice nothing is written. The web engine module asks here for every
+// download of a profile the views use.
 
 #include <QString>
 #include <functional>
 
-class QWebEngineProfile;
 class QWidget;
 
 namespace kemo {
@@ -18,7 +17,7 @@ using SavePathChooser = std::function<QString(QWidget* owner, const QString& sug
 // Replaces the file dialog (tests); an empty function restores it.
 void set_save_path_chooser(SavePathChooser chooser);
 
-// Handles the downloads of `profile` from now on; a second call changes nothing.
-void watch_downloads(QWebEngineProfile* profile);
+// Where to save the download `suggested`: the chooser set, else the file dialog.
+QString choose_save_path(QWidget* owner, const QString& suggested);
 
 }  // namespace kemo

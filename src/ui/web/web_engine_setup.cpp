@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QQuickWindow>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -68,8 +67,10 @@ void prepare_web_engine() {
     const std::string flags = chromium_flags(start, env("QTWEBENGINE_CHROMIUM_FLAGS"));
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
     if (start.disable_sandbox) ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    // Without a display there is no OpenGL: the views' scene graph paints in software.
-    if (start.software_only) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // Without a display there is no OpenGL: the views' scene graph paints in software. Said
+    // through the environment, which Qt Quick reads when the engine brings it in, so that
+    // the program need not link Qt Quick; a value the user gave stays.
+    if (start.software_only) ::setenv("QT_QUICK_BACKEND", "software", 0);
 }
 
 }  // namespace kemo

@@ -1,9 +1,9 @@
 #pragma once
 // What the web engine needs before the application object exists. Every program that
-// creates a QApplication and loads layouts calls prepare_web_engine() first: the web
-// views of the skin share their OpenGL context with the windows, and loading layouts
-// pulls in Qt's designer plug-ins, which bring the engine in as a plug-in too late to
-// arrange that itself.
+// creates a QApplication and may show web views calls prepare_web_engine() first: the web
+// views of the skin share their OpenGL context with the windows, and the engine comes in
+// with its module (web_engine_module.h) after the application exists, too late to arrange
+// that itself.
 
 #include <string>
 #include <string_view>

@@ -3,8 +3,6 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineSettings>
 
-#include "ui/framework/web_link.h"
-
 namespace kemo {
 
 CWebPage::CWebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
@@ -22,10 +20,6 @@ CWebPage::CWebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage
     // Windows only after the user's input: the engine's popup blocker, and on_new_window.
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     connect(this, &QWebEnginePage::newWindowRequested, this, &CWebPage::on_new_window);
-}
-
-bool CWebPage::is_web_address(const QUrl& url) {
-    return web_link_url(url.toString(QUrl::FullyEncoded)).isValid();
 }
 
 bool CWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) {

@@ -5,10 +5,12 @@
 // new window does not get one; the request is reported instead, for the window to open
 // where it sees fit, and only when it follows a click or key press of the user on the
 // view: one new window per input, so a script that opens windows in a loop gets none (or
-// one, after a click).
+// one, after a click). It lives in the web engine module (web_engine_module.h).
 
 #include <QUrl>
 #include <QWebEnginePage>
+
+#include "ui/framework/web_link.h"
 
 class QWebEngineNewWindowRequest;
 
@@ -21,7 +23,9 @@ class CWebPage : public QWebEnginePage {
 
     // Whether the page may show `url` in its main frame: an http or https address with a
     // host. Frames inside a page may also be blank ("about:blank", "about:srcdoc").
-    static bool is_web_address(const QUrl& url);
+    static bool is_web_address(const QUrl& url) {
+        return web_link_url(url.toString(QUrl::FullyEncoded)).isValid();
+    }
     // The user pressed a mouse button or key on the page's view: the page may open one new
     // window (while the engine still counts the input as the page's user activation).
     void allow_new_window() { new_window_allowed_ = true; }

@@ -1,16 +1,15 @@
 #include "ui/web/web_profile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QWebEngineProfile>
+
+#include "ui/web/web_engine_api.h"
+#include "ui/web/web_engine_module.h"
 
 namespace kemo {
 namespace {
 
 WebProfile* g_current = nullptr;  // touched on the UI thread only
-
-// The pages are advertisements and the service's web applications: a small cache does.
-constexpr int kHttpCacheBytes = 32 * 1024 * 1024;
+bool g_default_used = false;
 
 }  // namespace
 
@@ -20,25 +19,27 @@ WebProfile::WebProfile(const QString& folder) : folder_(QDir::cleanPath(folder))
 
 WebProfile::~WebProfile() {
     if (g_current == this) g_current = nullptr;
+    if (profile_ != nullptr) load_web_engine()->delete_profile(profile_);
 }
 
 QWebEngineProfile* WebProfile::profile() {
-    if (profile_ != nullptr) return profile_.get();
-    QDir().mkpath(folder_);
-    QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    // A storage name makes it a disk profile; the paths put everything in our folder.
-    profile_ = std::make_unique<QWebEngineProfile>(QStringLiteral("KemoClient"));
-    profile_->setPersistentStoragePath(folder_);
-    profile_->setCachePath(folder_ + QStringLiteral("/Cache"));
-    profile_->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
-    profile_->setHttpCacheMaximumSize(kHttpCacheBytes);
-    profile_->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
-    profile_->setSpellCheckEnabled(false);
-    return profile_.get();
+    if (profile_ != nullptr) return profile_;
+    web_engine::Engine* engine = load_web_engine();
+    if (engine == nullptr) return nullptr;
+    profile_ = engine->make_profile(folder_);
+    return profile_;
 }
 
 QWebEngineProfile* WebProfile::current() {
-    return g_current != nullptr ? g_current->profile() : QWebEngineProfile::defaultProfile();
+    if (g_current != nullptr) return g_current->profile();
+    web_engine::Engine* engine = load_web_engine();
+    if (engine == nullptr) return nullptr;
+    g_default_used = true;
+    return engine->default_profile();
+}
+
+bool WebProfile::current_made() {
+    return g_current != nullptr ? g_current->profile_ != nullptr : g_default_used;
 }
 
 }  // namespace kemo

@@ -7,10 +7,11 @@
 // stays in memory and writes nothing to disk.
 //
 // The engine starts with the first profile, so the profile is made when the first view
-// loads a page, not before: a start-up without web pages does not pay for the engine.
+// loads a page (or when the engine is prepared after the login, web_warm_up.h), not
+// before: a start-up without web pages does not pay for the engine. Making it loads the
+// web engine module (web_engine_module.h); without the module there is no profile.
 
 #include <QString>
-#include <memory>
 
 class QWebEngineProfile;
 
@@ -29,12 +30,15 @@ class WebProfile {
     // The profile, stored in the folder (created private to the user); made on first use.
     QWebEngineProfile* profile();
 
-    // The profile of the WebProfile that lives, else the engine's default profile.
+    // The profile of the WebProfile that lives, else the engine's default profile; null
+    // when the engine module cannot be loaded.
     static QWebEngineProfile* current();
+    // Whether a profile of either kind was made by now (makes none).
+    static bool current_made();
 
   private:
     QString folder_;
-    std::unique_ptr<QWebEngineProfile> profile_;
+    QWebEngineProfile* profile_ = nullptr;
 };
 
 }  // namespace kemo

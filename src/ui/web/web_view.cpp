@@ -1,24 +1,26 @@
 #include "ui/web/web_view.h"
 
 #include <QChildEvent>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
-#include <QWebChannel>
-#include <QWebEngineHistory>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 #include "ui/framework/web_link.h"
 #include "ui/web/web_downloads.h"
-#include "ui/web/web_page.h"
+#include "ui/web/web_engine_api.h"
+#include "ui/web/web_engine_module.h"
 #include "ui/web/web_profile.h"
 #include "web/outside_address.h"
 
 namespace kemo {
+namespace {
+
+// The same test as is_web_address, which lives in the engine module.
+bool is_web_address(const QUrl& url) {
+    return web_link_url(url.toString(QUrl::FullyEncoded)).isValid();
+}
+
+}  // namespace
 
 CWebView::CWebView(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -29,7 +31,7 @@ CWebView::CWebView(QWidget* parent) : QWidget(parent) {
 CWebView::~CWebView() = default;
 
 bool CWebView::set_home_page(const QUrl& url) {
-    if (!CWebPage::is_web_address(url)) return false;
+    if (!is_web_address(url)) return false;
     home_page_ = url;
     home_pending_ = true;
     if (isVisible()) go_home();
@@ -37,7 +39,7 @@ bool CWebView::set_home_page(const QUrl& url) {
 }
 
 bool CWebView::load_page(const QUrl& url) {
-    if (!CWebPage::is_web_address(url)) return false;
+    if (!is_web_address(url)) return false;
     navigate(url);
     return true;
 }
@@ -49,9 +51,13 @@ bool CWebView::go_home() {
     return true;
 }
 
-QUrl CWebView::url() const { return page_ != nullptr ? page_->url() : QUrl(); }
+QUrl CWebView::url() const { return engine_ != nullptr ? engine_->url() : QUrl(); }
 
-QString CWebView::title() const { return page_ != nullptr ? page_->title() : QString(); }
+QString CWebView::title() const { return engine_ != nullptr ? engine_->title() : QString(); }
+
+QWebEngineView* CWebView::engine_view() const {
+    return engine_ != nullptr ? engine_->view() : nullptr;
+}
 
 void CWebView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -59,35 +65,34 @@ void CWebView::showEvent(QShowEvent* event) {
 }
 
 void CWebView::ensure_view() {
-    if (view_ != nullptr) return;
-    profile_ = WebProfile::current();
-    watch_downloads(profile_);
-    view_ = new QWebEngineView(this);
-    // The view's page is ours (owned by the view): it keeps pages on the web.
-    page_ = new CWebPage(profile_, view_);
-    view_->setPage(page_);
-    view_->setAccessibleName(accessibleName());
-    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+    if (engine_ != nullptr) return;
+    web_engine::Engine* engine = load_web_engine();
+    profile_ = engine != nullptr ? WebProfile::current() : nullptr;
+    if (profile_ == nullptr) return;
+    engine->watch_downloads(profile_, &choose_save_path);
+    web_engine::PageHooks hooks;
+    hooks.load_finished = [this](bool ok, const QString& title) {
         if (placeholder_ != nullptr) {
             view_->setVisible(ok);
             placeholder_->setVisible(!ok);
         }
-        emit load_finished(ok, page_->title());
-    });
-    if (placeholder_ != nullptr)
-        page_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    connect(page_, &CWebPage::new_window_requested, this, &CWebView::new_window_requested);
-    connect(page_, &CWebPage::navigation_refused, this, &CWebView::navigation_refused);
-    connect(page_, &CWebPage::new_window_refused, this, &CWebView::new_window_refused);
-    // The user's input reaches the engine's own widget, made when the page first paints.
-    watch_input(view_);
-    view_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        emit load_finished(ok, title);
+    };
+    hooks.new_window_requested = [this](const QUrl& url) { emit new_window_requested(url); };
+    hooks.navigation_refused = [this](const QUrl& url) { emit navigation_refused(url); };
+    hooks.new_window_refused = [this](const QUrl& url) { emit new_window_refused(url); };
+    hooks.context_menu = [this](const QPoint& at) {
         QMenu* menu = make_context_menu().release();
         menu->setParent(this, menu->windowFlags());
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(view_->mapToGlobal(at));
-    });
+    };
+    engine_ = engine->make_view(this, profile_, std::move(hooks));
+    view_ = engine_->widget();
+    view_->setAccessibleName(accessibleName());
+    if (placeholder_ != nullptr) engine_->set_error_page_enabled(false);
+    // The user's input reaches the engine's own widget, made when the page first paints.
+    watch_input(view_);
     install_script_objects();
     layout()->addWidget(view_);
 }
@@ -110,7 +115,7 @@ bool CWebView::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
         case QEvent::KeyPress:
         case QEvent::TouchBegin:
-            if (page_ != nullptr) page_->allow_new_window();
+            if (engine_ != nullptr) engine_->allow_new_window();
             break;
         default:
             break;
@@ -121,24 +126,23 @@ bool CWebView::eventFilter(QObject* watched, QEvent* event) {
 std::unique_ptr<QMenu> CWebView::make_context_menu() {
     auto menu = std::make_unique<QMenu>();
     menu->setObjectName(QStringLiteral("web_menu"));
-    QWebEngineHistory* history = page_ != nullptr ? page_->history() : nullptr;
     QAction* back = menu->addAction(QStringLiteral("后退"));
     back->setObjectName(QStringLiteral("web_back"));
-    back->setEnabled(history != nullptr && history->canGoBack());
+    back->setEnabled(engine_ != nullptr && engine_->can_go_back());
     connect(back, &QAction::triggered, this, [this] {
-        if (page_ != nullptr) page_->triggerAction(QWebEnginePage::Back);
+        if (engine_ != nullptr) engine_->go_back();
     });
     QAction* forward = menu->addAction(QStringLiteral("前进"));
     forward->setObjectName(QStringLiteral("web_forward"));
-    forward->setEnabled(history != nullptr && history->canGoForward());
+    forward->setEnabled(engine_ != nullptr && engine_->can_go_forward());
     connect(forward, &QAction::triggered, this, [this] {
-        if (page_ != nullptr) page_->triggerAction(QWebEnginePage::Forward);
+        if (engine_ != nullptr) engine_->go_forward();
     });
     QAction* reload = menu->addAction(QStringLiteral("刷新"));
     reload->setObjectName(QStringLiteral("web_reload"));
-    reload->setEnabled(page_ != nullptr);
+    reload->setEnabled(engine_ != nullptr);
     connect(reload, &QAction::triggered, this, [this] {
-        if (page_ != nullptr) page_->triggerAction(QWebEnginePage::Reload);
+        if (engine_ != nullptr) engine_->reload();
     });
     menu->addSeparator();
     QAction* outside = menu->addAction(QStringLiteral("在浏览器中打开"));
@@ -160,14 +164,14 @@ void CWebView::add_private_values(const QStringList& values) {
 
 QUrl CWebView::outside_address() const {
     const QUrl shown = url();
-    if (!CWebPage::is_web_address(shown)) return QUrl();
+    if (!is_web_address(shown)) return QUrl();
     std::vector<std::string> secrets;
     for (const QString& value : private_values_) secrets.push_back(value.toStdString());
     const std::optional<std::string> cleaned =
         address_without_secrets(shown.toString(QUrl::FullyEncoded).toStdString(), secrets);
     if (!cleaned) return QUrl();
     const QUrl outside(QString::fromStdString(*cleaned), QUrl::StrictMode);
-    return CWebPage::is_web_address(outside) ? outside : QUrl();
+    return is_web_address(outside) ? outside : QUrl();
 }
 
 void CWebView::set_failure_placeholder(const QString& text) {
@@ -183,48 +187,23 @@ void CWebView::set_failure_placeholder(const QString& text) {
         placeholder_ = label;
     }
     static_cast<QLabel*>(placeholder_)->setText(text);
-    if (page_ != nullptr)
-        page_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    if (engine_ != nullptr) engine_->set_error_page_enabled(false);
 }
 
 void CWebView::set_script_object(const QString& name, QObject* object) {
     script_name_ = name;
     script_object_ = object;
-    if (page_ != nullptr) install_script_objects();
+    if (engine_ != nullptr) install_script_objects();
 }
 
 void CWebView::install_script_objects() {
-    if (page_ == nullptr || script_object_ == nullptr || page_->webChannel() != nullptr) return;
-    auto* channel = new QWebChannel(page_);
-    channel->registerObject(script_name_, script_object_);
-    page_->setWebChannel(channel);
-    QFile library(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    if (!library.open(QIODevice::ReadOnly)) return;
-    // The page finds the object as window.kemo (and on window.external, as pages of the
-    // service expect) once "kemoready" has fired.
-    const QString bootstrap =
-        QStringLiteral(
-            "\n(function(){if(typeof qt==='undefined'||!qt.webChannelTransport)return;"
-            "new QWebChannel(qt.webChannelTransport,function(channel){"
-            "var o=channel.objects['%1'];"
-            "window.kemo={setWebHeight:function(h){o.setWebHeight(h);},"
-            "getAccount:function(){return '';}};"
-            "try{window.external.setWebHeight=window.kemo.setWebHeight;"
-            "window.external.getAccount=window.kemo.getAccount;}catch(e){}"
-            "document.dispatchEvent(new Event('kemoready'));});})();")
-            .arg(script_name_);
-    QWebEngineScript script;
-    script.setName(QStringLiteral("kemo_script_object"));
-    script.setSourceCode(QString::fromUtf8(library.readAll()) + bootstrap);
-    script.setInjectionPoint(QWebEngineScript::DocumentReady);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    page_->scripts().insert(script);
+    if (engine_ == nullptr || script_object_ == nullptr) return;
+    engine_->install_script_object(script_name_, script_object_);
 }
 
 void CWebView::navigate(const QUrl& url) {
     ensure_view();
-    view_->load(url);
+    if (engine_ != nullptr) engine_->load(url);
 }
 
 }  // namespace kemo

@@ -6,7 +6,8 @@
 // Only web addresses (http, https) are shown; links that want a new window are
 // reported with new_window_requested. Its context menu goes back, forward, reloads and
 // hands the page to the desktop's browser; downloads are saved where the user chooses
-// (web_downloads.h).
+// (web_downloads.h). The engine's part lives in the web engine module, loaded with the
+// first page (web_engine_module.h); without the module the view stays empty.
 
 #include <QPointer>
 #include <QStringList>
@@ -20,7 +21,9 @@ class QWebEngineView;
 
 namespace kemo {
 
-class CWebPage;
+namespace web_engine {
+class EngineView;
+}
 
 class CWebView : public QWidget {
     Q_OBJECT
@@ -45,7 +48,7 @@ class CWebView : public QWidget {
     // before it.
     QWebEngineProfile* profile() const { return profile_; }
     // The engine's view; null until the first page is loaded.
-    QWebEngineView* engine_view() const { return view_; }
+    QWebEngineView* engine_view() const;
 
     // The context menu as it would show now: "后退", "前进", "刷新", "在浏览器中打开"
     // (items named web_back, web_forward, web_reload, web_open_in_browser). The desktop's
@@ -88,8 +91,8 @@ class CWebView : public QWidget {
     void watch_input(QObject* object);
 
     QWebEngineProfile* profile_ = nullptr;
-    QWebEngineView* view_ = nullptr;
-    CWebPage* page_ = nullptr;
+    std::unique_ptr<web_engine::EngineView> engine_;
+    QWidget* view_ = nullptr;  // the engine's view (engine_->widget())
     QUrl home_page_;
     bool home_pending_ = false;  // the home page waits for the view to be shown
     QStringList private_values_;

@@ -1,7 +1,7 @@
 #pragma once
 // The main() of the widget test programs: QTEST_MAIN with the web engine prepared before
-// the QApplication exists (see ui/web/web_engine_setup.h). Loading a layout pulls in the
-// engine through Qt's designer plug-ins, so every program that loads layouts needs it.
+// the QApplication exists (see ui/web/web_engine_setup.h): a layout with a web view may
+// load the engine's module, so every program that loads layouts needs it.
 #include <QApplication>
 #include <QtTest>
 
