@@ -1,9 +1,9 @@
 // Memory of the client per live notice: logs in to a running server as a real client
 // would (login window, main window), has the server publish generated notices into the
-// followed city as fast as the client reads them, waits until the live list holds them and
-// prints the process's resident memory and the heap the rows take; then scrolls through
-// the whole list, as a user looking back over the day would, so that every row has been
-// painted (and keeps what painting makes), and prints the same again.
+// followed city as fast as the client reads them, waits until the live list holds them,
+// scrolls through the whole list as a user looking back over the day would (so every row
+// has been painted and keeps what painting leaves in it) and reads the process's resident
+// memory and the heap in use; twice, and prints what the rows of the second round cost.
 //
 //   kemo_app_measure_memory SOTP_PORT HTTP_PORT [NOTICES [ADMIN_TOKEN]]
 #include <httplib.h>
@@ -53,7 +53,7 @@ void report(const char* moment, const Sample& before, const Sample& after) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const ScriptArgs args = script_args(argc, argv, "[NOTICES [ADMIN_TOKEN]]", 5000);
+    const ScriptArgs args = script_args(argc, argv, "[NOTICES [ADMIN_TOKEN]]", 2000);
     const int notices = args.count;
     const std::string admin_token = argc > 4 ? argv[4] : "";
     MeasureApp app(argc, argv);
@@ -75,35 +75,56 @@ int main(int argc, char** argv) {
     httplib::Client web("127.0.0.1", args.http);
     web.set_read_timeout(60, 0);
     web.set_default_headers({{"X-Kemo-Admin-Token", admin_token}});
-    const auto flood = web.Post("/admin/flood", httplib::Params{{"city", "杭州"},
-                                                                {"count", std::to_string(notices)}});
-    if (!flood || flood->status != 200) {
-        std::fprintf(stderr, "the server refused the flood\n");
-        return 1;
-    }
-    const bool arrived = kemo::wait_until(
-        [&] { return frame->live_count() >= before_count + notices; }, 600000);
-    // Rows beyond the list's bound are destroyed by its reclaim thread, a few at a time.
-    kemo::wait_until([&] { return list->discard_pending() == 0; }, 300000);
-    QTest::qWait(500);
-    const Sample arrived_sample = sample();
-    std::printf("notices_published=%d notices_received=%d rows_alive=%ld\n", notices,
-                frame->live_count() - before_count, arrived_sample.rows);
-    std::printf("rss_after_login_kib=%ld rss_after_notices_kib=%ld peak_kib=%ld\n",
-                before.rss_kib, arrived_sample.rss_kib, own_status_kib("VmHWM:"));
-    report("as_arrived", before, arrived_sample);
-
-    // Every row on screen once, from the oldest to the newest.
-    list->set_follow(false);
-    for (int pos = 0; pos <= list->scroll_range(); pos += std::max(1, list->visible_count())) {
-        list->set_scroll_pos(pos);
+    // One round: NOTICES published, taken, and every row on screen once, from the oldest
+    // to the newest.
+    const auto round = [&]() -> bool {
+        const int count_before = frame->live_count();
+        const auto flood = web.Post(
+            "/admin/flood", httplib::Params{{"city", "杭州"}, {"count", std::to_string(notices)}});
+        if (!flood || flood->status != 200) {
+            std::fprintf(stderr, "the server refused the flood\n");
+            return false;
+        }
+        // Under a flood the main window's mailbox may drop rows it cannot take in time
+        // (the live list keeps only the newest anyway): done once the count stops growing.
+        int last_count = -1;
+        int still = 0;
+        if (!kemo::wait_until(
+                [&] {
+                    QTest::qWait(250);
+                    const int now = frame->live_count();
+                    still = now == last_count && now > count_before ? still + 1 : 0;
+                    last_count = now;
+                    return still >= 8;
+                },
+                600000)) {
+            return false;
+        }
+        // Rows beyond the list's bound are destroyed by its reclaim thread, a few at a time.
+        kemo::wait_until([&] { return list->discard_pending() == 0; }, 300000);
+        list->set_follow(false);
+        for (int pos = 0; pos <= list->scroll_range(); pos += std::max(1, list->visible_count())) {
+            list->set_scroll_pos(pos);
+            list->repaint();
+        }
+        list->set_follow(true);
         list->repaint();
-    }
-    list->set_scroll_pos(list->scroll_range());
-    list->repaint();
-    QTest::qWait(200);
-    report("every_row_painted", before, sample());
+        QTest::qWait(500);
+        std::printf("round: notices_published=%d notices_taken=%d\n", notices,
+                    frame->live_count() - count_before);
+        return true;
+    };
+    if (!round()) return 1;
+    const Sample first = sample();
+    if (!round()) return 1;
+    const Sample second = sample();
+    std::printf("rows_alive=%ld rss_after_login_kib=%ld rss_after_notices_kib=%ld peak_kib=%ld\n",
+                second.rows, before.rss_kib, second.rss_kib, own_status_kib("VmHWM:"));
+    // The first round also fills the caches a day fills once (glyphs of the characters
+    // drawn, fonts, pictures); the second round's rows are what each further row costs.
+    report("first_round_with_caches", before, first);
+    report("per_row", first, second);
     delete frame;
     desk.client->stop();
-    return arrived ? 0 : 1;
+    return 0;
 }

@@ -61,7 +61,6 @@ class AppEvent : public QEvent {
 // target's thread and dropped with the target.
 void post_app_event(QObject* target, int code, std::intptr_t value = 0);
 
-
 // Posts an event built by the caller; takes ownership of it.
 void post_app_event_object(QObject* target, AppEvent* event,
                            AppEventPriority priority = AppEventPriority::kNormal);
