@@ -20,6 +20,8 @@ ScriptArgs script_args(int argc, char** argv, const char* more, int fallback) {
     args.sotp = static_cast<std::uint16_t>(std::atoi(argv[1]));
     args.http = static_cast<std::uint16_t>(std::atoi(argv[2]));
     args.count = argc > 3 ? std::atoi(argv[3]) : fallback;
+    if (const char* probe = std::getenv("KEMO_MEASURE_PROBE_PORT"))
+        args.probe = static_cast<std::uint16_t>(std::atoi(probe));
     return args;
 }
 

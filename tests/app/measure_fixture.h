@@ -25,6 +25,8 @@ struct ScriptArgs {
     std::uint16_t sotp = 0;
     std::uint16_t http = 0;
     int count = 0;  // runs or notices: the third argument, or the program's own default
+    // The server's probe port (KEMO_MEASURE_PROBE_PORT), 0 when the script gave none.
+    std::uint16_t probe = 0;
 };
 
 // Reads them, `fallback` for a missing COUNT; with fewer than two, prints the usage

@@ -126,14 +126,15 @@ measure_start_settled_client() {
 
 # measure_run_against_server PROGRAM [ARG...]: kemo-devserver on free loopback ports,
 # then tests/app/PROGRAM SOTP_PORT HTTP_PORT ARG... (offscreen unless QT_QPA_PLATFORM
-# names another platform), its errors left out.
+# names another platform), its errors left out. The server's probe port is in
+# KEMO_MEASURE_PROBE_PORT, for programs whose clients probe as the real one does.
 measure_run_against_server() {
   local program=tests/app/$1
   shift
   measure_require "$program"
   export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
   measure_start_server
-  "$build/$program" "$sotp" "$http" "$@" 2>/dev/null
+  KEMO_MEASURE_PROBE_PORT=$probe "$build/$program" "$sotp" "$http" "$@" 2>/dev/null
 }
 
 # utime+stime of a process (or of a thread: /proc/PID/task/TID) in clock ticks.

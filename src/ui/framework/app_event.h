@@ -13,6 +13,16 @@
 
 namespace kemo {
 
+// How soon the target's thread takes a posted event among the others waiting.
+enum class AppEventPriority {
+    kNormal,
+    // After every waiting event and every waiting repaint, including the repaints the
+    // events taken before it ask for: for what may wait until the window has shown what the
+    // user waits for (side content beside the first page of notices). Delivered through an
+    // AppEventDispatcher, which sends it to the back of the queue once more when it comes.
+    kAfterRepaints,
+};
+
 class AppEvent : public QEvent {
   public:
     static QEvent::Type type();
@@ -37,9 +47,14 @@ class AppEvent : public QEvent {
     }
 
   private:
+    friend void post_app_event_object(QObject*, AppEvent*, AppEventPriority);
+    friend class AppEventDispatcher;
+
     int code_;
     std::intptr_t value_;
     std::unique_ptr<void, void (*)(void*)> payload_{nullptr, [](void*) {}};
+    bool after_repaints_ = false;  // posted with AppEventPriority::kAfterRepaints
+    bool requeued_ = false;        // and already sent to the back of the queue once
 };
 
 // Posts (code, value) to `target`; safe from any thread. The event is delivered on the
@@ -47,13 +62,15 @@ class AppEvent : public QEvent {
 void post_app_event(QObject* target, int code, std::intptr_t value = 0);
 
 // Posts an event built by the caller; takes ownership of it.
-void post_app_event_object(QObject* target, AppEvent* event);
+void post_app_event_object(QObject* target, AppEvent* event,
+                           AppEventPriority priority = AppEventPriority::kNormal);
 
 // Posts (code, object): the object's address is the value, and the event owns the object
 // until a handler takes it.
 template <typename T, typename D>
-void post_app_event(QObject* target, int code, std::unique_ptr<T, D> payload) {
-    post_app_event_object(target, new AppEvent(code, std::move(payload)));
+void post_app_event(QObject* target, int code, std::unique_ptr<T, D> payload,
+                    AppEventPriority priority = AppEventPriority::kNormal) {
+    post_app_event_object(target, new AppEvent(code, std::move(payload)), priority);
 }
 
 // Routes the application events of one window to one handler per code. It filters the

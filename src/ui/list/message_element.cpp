@@ -6,6 +6,18 @@
 namespace kemo {
 
 std::atomic<long> CMessageElementUI::live_{0};
+const RecordExtras CMessageElementUI::kNoExtras{};
+
+void CMessageElementUI::refresh_extras() {
+    RecordExtras read = read_record_extras(record);
+    extras_read_ = true;
+    // Neither read as JSON: the same as no extras.
+    if (!read.ext.parsed && !read.icons.is_array) {
+        extras_.reset();
+    } else {
+        extras_ = std::make_unique<RecordExtras>(std::move(read));
+    }
+}
 
 CMessageElementUI::CMessageElementUI() { live_.fetch_add(1); }
 
@@ -24,8 +36,8 @@ void CMessageElementUI::set_selected(bool selected, bool tell_owner) {
 }
 
 int CMessageElementUI::link_at(QPoint point) const {
-    for (int i = 0; i < link_count_; ++i) {
-        if (link_areas_[std::size_t(i)].contains(point)) return i;
+    for (std::size_t i = 0; i < links_.size(); ++i) {
+        if (links_[i].area.contains(point)) return int(i);
     }
     return -1;
 }

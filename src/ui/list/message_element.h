@@ -16,6 +16,7 @@ class QPainter;
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "info/information_record.h"
 #include "info/record_extras.h"
@@ -41,10 +42,10 @@ class CMessageElementUI {
     // The record's "Ext" and "Ico", read once: at the row's first paint, or here. A row
     // paints from these, so whoever gives `record` a new Ext or Ico after the row was
     // painted calls refresh_extras().
-    void refresh_extras() { extras_ = read_record_extras(record); }
+    void refresh_extras();
     const RecordExtras& extras() {
-        if (!extras_) refresh_extras();
-        return *extras_;
+        if (!extras_read_) refresh_extras();
+        return extras_ != nullptr ? *extras_ : kNoExtras;
     }
 
     int index() const { return index_; }
@@ -66,15 +67,18 @@ class CMessageElementUI {
     void set_selected(bool selected, bool tell_owner = false);
 
     // Link areas (widget coordinates) and targets found at the last paint.
-    int link_count() const { return link_count_; }
-    const QRect& link_area(int i) const { return link_areas_[std::size_t(i)]; }
-    const std::string& link_target(int i) const { return link_targets_[std::size_t(i)]; }
+    int link_count() const { return int(links_.size()); }
+    const QRect& link_area(int i) const { return links_[std::size_t(i)].area; }
+    const std::string& link_target(int i) const { return links_[std::size_t(i)].target; }
     int link_at(QPoint point) const;  // index of the link area under `point`, -1 none
     int hovered_link() const { return hovered_link_; }
     void set_hovered_link(int link) { hovered_link_ = link; }
 
-    // The composed mark-up of the last paint.
+    // The composed mark-up of the last paint, kept while the row is on screen (where
+    // screen readers read it); a list lets go of it once the row has left the screen, so
+    // that a day of rows does not keep a second copy of every notice.
     const std::string& row_text() const { return row_text_; }
+    void forget_row_text() { std::string().swap(row_text_); }
 
     // Composes, measures and paints the row with its top at rect.top(); returns its height.
     // A null painter only measures.
@@ -92,16 +96,25 @@ class CMessageElementUI {
     friend int measure_and_paint(CMessageElementUI& row, const IMessageOwnerUI& owner,
                                  const RowContext& context, QPainter* painter, const QRect& rect);
 
+    // What a row without "Ext" and "Ico" reads: it keeps no copy of its own.
+    static const RecordExtras kNoExtras;
+
+    struct Link {
+        QRect area;
+        int id = 0;  // the link's index in the row text
+        std::string target;
+    };
+
+    // Thousands of rows stay in a list all day: what most rows do not have (links, extras)
+    // takes no room in them.
     int index_ = 0;
     bool selected_ = false;
-    IMessageOwnerUI* owner_ = nullptr;
-    int link_count_ = 0;
-    std::array<QRect, kMaxLinks> link_areas_{};
-    std::array<std::string, kMaxLinks> link_targets_{};
-    std::array<int, kMaxLinks> link_ids_{};  // the link's index in the row text
+    bool extras_read_ = false;
     int hovered_link_ = -1;
+    IMessageOwnerUI* owner_ = nullptr;
+    std::vector<Link> links_;
     std::string row_text_;
-    std::optional<RecordExtras> extras_;
+    std::unique_ptr<RecordExtras> extras_;
     std::atomic<int> refs_{1};
     static std::atomic<long> live_;
 };

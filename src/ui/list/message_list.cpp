@@ -69,6 +69,7 @@ void CMessageListUI::discard_rows() {
     focused_ = -1;
     hover_index_ = -1;
     painted_.clear();
+    on_screen_.clear();  // the rows go with the others, not at the next paint
     std::vector<CMessageElementUI*> rows;
     rows.swap(items_);
     if (rows.empty()) return;
@@ -441,9 +442,24 @@ void CMessageListUI::paintEvent(QPaintEvent* event) {
     // A paint of the scroll bar's strip alone (the bar repaints the list under it) measured
     // no rows: the bar keeps its range until the next paint of the rows.
     if (lays_out_rows || items_.empty()) update_scroll_bar();
+    if (lays_out_rows) let_go_of_texts_off_screen();
     tell_screen_readers_if_rows_changed();
     if (first_page != 0) post_notify(QStringLiteral("getpagemsg"), first_page, 0, nullptr);
     if (second_page != 0) post_notify(QStringLiteral("getpagemsg"), second_page, 0, nullptr);
+}
+
+void CMessageListUI::let_go_of_texts_off_screen() {
+    std::vector<RowHold> shown;
+    shown.reserve(painted_.size());
+    for (const auto& [j, rect] : painted_) {
+        if (CMessageElementUI* row = row_at(j)) shown.emplace_back(row);
+    }
+    for (const RowHold& was : on_screen_) {
+        const bool still = std::any_of(shown.begin(), shown.end(),
+                                       [&](const RowHold& row) { return row.get() == was.get(); });
+        if (!still) was->forget_row_text();
+    }
+    on_screen_ = std::move(shown);
 }
 
 void CMessageListUI::tell_screen_readers_if_rows_changed() {

@@ -178,6 +178,7 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
     int index_at_point(QPoint point) const;
     void repaint_row(int index);
     void tell_screen_readers_if_rows_changed();
+    void let_go_of_texts_off_screen();
     void post_notify(const QString& type, int first, int second, CMessageElementUI* row);
 
     std::vector<CMessageElementUI*> items_;
@@ -221,6 +222,7 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
     std::vector<std::pair<int, QRect>> painted_;            // array index and rectangle
     int hover_index_ = -1;                                  // row whose link is under the pointer
     std::vector<const CMessageElementUI*> announced_rows_;  // rows screen readers were told of
+    std::vector<RowHold> on_screen_;  // the rows of the last paint, held until the next
 
     RowReclaimer reclaimer_;
     std::unique_ptr<WindowTimers> frame_timers_;  // before the pacer that uses them

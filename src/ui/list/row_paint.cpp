@@ -21,8 +21,9 @@ int measure_and_paint(CMessageElementUI& row, const IMessageOwnerUI& owner,
                       const RowContext& context, QPainter* painter, const QRect& rect) {
     const InformationRecord& record = row.record;
     const bool blocked = context.is_blocked != nullptr && (*context.is_blocked)(record.UserID);
-    row.row_text_ = compose_row_text(record, row.extras(), owner, context.reference_city, blocked);
-    const MarkupDocument document = parse_markup(row.row_text_);
+    std::string text =
+        compose_row_text(record, row.extras(), owner, context.reference_city, blocked);
+    const MarkupDocument document = parse_markup(text);
 
     RichTextOptions options;
     options.default_font = make_font(QString::fromStdString(owner.get_font_face()),
@@ -35,6 +36,7 @@ int measure_and_paint(CMessageElementUI& row, const IMessageOwnerUI& owner,
     const RichTextLayout layout(document, options, text_width);
     const int height = layout.height() + 2 * kRowPadding;
     if (painter == nullptr) return height;
+    row.row_text_ = std::move(text);  // kept for screen readers while the row is shown
 
     const QRect row_rect(rect.left(), rect.top(), rect.width(), height);
     if (row.index() % 2 == 0) painter->fillRect(row_rect, QColor::fromRgba(owner.get_back_color()));
@@ -43,19 +45,16 @@ int measure_and_paint(CMessageElementUI& row, const IMessageOwnerUI& owner,
         if (!image.empty()) draw_skin_image(*painter, row_rect, parse_skin_image(image));
     }
     const QRect inner = row_rect.adjusted(kRowPadding, kRowPadding, -kRowPadding, -kRowPadding);
-    row.link_count_ = 0;
+    const int hovered = row.hovered_link_ >= 0 && row.hovered_link_ < row.link_count()
+                            ? row.links_[std::size_t(row.hovered_link_)].id
+                            : -1;
+    row.links_.clear();
     if (!record.Message.empty()) {
-        const int hovered =
-            row.hovered_link_ >= 0 && row.hovered_link_ < CMessageElementUI::kMaxLinks
-                ? row.link_ids_[std::size_t(row.hovered_link_)]
-                : -1;
         layout.paint(*painter, inner.topLeft(), inner, hovered);
         for (const RichTextLinkArea& area :
              layout.link_areas(inner.topLeft(), CMessageElementUI::kMaxLinks)) {
-            const auto i = std::size_t(row.link_count_++);
-            row.link_areas_[i] = area.rect.intersected(inner);
-            row.link_targets_[i] = document.links[std::size_t(area.link)];
-            row.link_ids_[i] = area.link;
+            row.links_.push_back(
+                {area.rect.intersected(inner), area.link, document.links[std::size_t(area.link)]});
         }
     }
     if (const std::uint32_t line = owner.get_line_color(); line != 0) {

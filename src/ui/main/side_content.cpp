@@ -35,9 +35,13 @@ struct Fetched {
     T value;
 };
 
+// Side content waits for the window's pending repaints: the first page of notices, which
+// arrives at the same time after a login, is painted before the advertisements, the
+// application tree and the popup are built and written to the database.
 template <typename T>
 void post_fetched(QWidget* window, int code, const QueryIdentity& who, T value) {
-    post_app_event(window, code, std::make_unique<Fetched<T>>(Fetched<T>{who, std::move(value)}));
+    post_app_event(window, code, std::make_unique<Fetched<T>>(Fetched<T>{who, std::move(value)}),
+                   AppEventPriority::kAfterRepaints);
 }
 
 template <typename T>

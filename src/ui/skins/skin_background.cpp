@@ -8,8 +8,12 @@
 
 namespace kemo {
 
-SkinBackground::SkinBackground(QWidget* target) : QObject(target), target_(target) {
+SkinBackground::SkinBackground(QWidget* target)
+    : QObject(target), target_(target), rescale_timer_(new QTimer(this)) {
     setObjectName(QStringLiteral("skinbackground"));
+    rescale_timer_->setSingleShot(true);
+    rescale_timer_->setInterval(kRescalePause);
+    connect(rescale_timer_, &QTimer::timeout, this, &SkinBackground::rescale);
     target->setAttribute(Qt::WA_StyledBackground);
     target->installEventFilter(this);
 }
@@ -47,6 +51,11 @@ void SkinBackground::set_veil(int alpha) {
     target_->update();
 }
 
+void SkinBackground::rescale() {
+    scaled_ = QPixmap();  // made again at the control's size by the next paint
+    target_->update();
+}
+
 bool SkinBackground::eventFilter(QObject* watched, QEvent* event) {
     if (watched == target_ && event->type() == QEvent::Paint) paint();
     return false;  // the control paints itself on top
@@ -64,15 +73,29 @@ void SkinBackground::paint() {
             // Scaled to the device's pixels, so that it stays sharp above 100%.
             const qreal ratio = target_->devicePixelRatioF();
             const QSize pixels = area.size() * ratio;
-            if (scaled_.isNull() || scaled_.size() != pixels || scaled_key_ != source.cacheKey()) {
+            const bool new_picture = scaled_.isNull() || scaled_key_ != source.cacheKey();
+            if (new_picture) {
                 scaled_ =
                     source.scaled(pixels, Qt::IgnoreAspectRatio,
                                   veil_ > 0 ? Qt::FastTransformation : Qt::SmoothTransformation);
                 scaled_.setDevicePixelRatio(ratio);
                 scaled_key_ = source.cacheKey();
+                rescale_timer_->stop();
             }
             painter.setOpacity(opacity_ / 255.0);
-            painter.drawPixmap(area.topLeft(), scaled_);
+            if (scaled_.size() == pixels) {
+                painter.drawPixmap(area.topLeft(), scaled_);
+            } else {
+                // A size on its way: the picture of the size before, stretched (only the
+                // part being painted), until the size settles.
+                painter.drawPixmap(area, scaled_);
+                // Counted from the last change of size, not from the last paint: a list
+                // painting many times a second must not hold the new scaling back.
+                if (pixels != settling_size_ || !rescale_timer_->isActive()) {
+                    settling_size_ = pixels;
+                    rescale_timer_->start();
+                }
+            }
             painter.setOpacity(1.0);
         }
     }

@@ -10,6 +10,7 @@
 #include <QRgb>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
 class QWidget;
 
@@ -36,12 +37,22 @@ class SkinBackground : public QObject {
     void set_veil(int alpha);
     int veil() const { return veil_; }
 
+    // The size, in device pixels, the picture was last scaled to (empty before the first
+    // paint with a picture). While the control's size changes (a window opening settles
+    // its layout in several steps) the picture already scaled is stretched to the new size
+    // as it is drawn, and scaled again only once the size has not changed for
+    // kRescalePause: a smooth scaling of a window-sized picture takes tens of
+    // milliseconds, too long to pay at every step.
+    QSize scaled_size() const { return scaled_.size(); }
+    static constexpr int kRescalePause = 150;  // milliseconds
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     explicit SkinBackground(QWidget* target);
     void paint();
+    void rescale();
 
     QWidget* target_;
     QString picture_;
@@ -51,6 +62,8 @@ class SkinBackground : public QObject {
     // The picture scaled to the control, made again when either changes.
     QPixmap scaled_;
     qint64 scaled_key_ = 0;
+    QTimer* rescale_timer_;  // runs only while the size settles
+    QSize settling_size_;
 };
 
 }  // namespace kemo

@@ -9,7 +9,9 @@
 #include <QtTest>
 #include <atomic>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "test_main.h"
 #include "ui/framework/app_event.h"
@@ -87,6 +89,33 @@ class FrameworkTest : public QObject {
             delete doomed;
         }
         QCOMPARE(Payload::destroyed.load(), 3);
+    }
+
+    void late_events_wait_for_the_repaints_posted_before_they_are_taken() {
+        // A page of rows arrives together with side content: the rows' repaint comes first,
+        // then the late event, then events posted at the normal priority go first again.
+        struct Painted : QWidget {
+            std::vector<std::string>* order;
+            void paintEvent(QPaintEvent*) override { order->push_back("paint"); }
+        };
+        std::vector<std::string> order;
+        Painted widget;
+        widget.order = &order;
+        widget.resize(50, 50);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QCoreApplication::processEvents();
+        order.clear();
+        AppEventDispatcher dispatcher(&widget);
+        dispatcher.on(1, [&](AppEvent&) { order.push_back("late"); });
+        dispatcher.on(2, [&](AppEvent&) {
+            order.push_back("rows");
+            widget.update();
+        });
+        post_app_event(&widget, 1, std::make_unique<Payload>(), AppEventPriority::kAfterRepaints);
+        post_app_event(&widget, 2, std::make_unique<Payload>());
+        QTRY_COMPARE(order.size(), std::size_t{3});
+        QCOMPARE(order, (std::vector<std::string>{"rows", "paint", "late"}));
     }
 
     void rows_travel_in_events() {

@@ -412,6 +412,28 @@ class MessageListTest : public QObject {
         QCOMPARE(notified(spy, "link").size(), std::size_t(1));
     }
 
+    void rows_keep_their_text_only_while_on_screen() {
+        // A day of rows must not keep a second copy of every notice: the composed text,
+        // which screen readers read from the rows on screen, goes when a row leaves it and
+        // comes back with the row.
+        auto list = make_list(3);
+        list->reset(10);
+        for (int line = 0; line < 10; ++line)
+            list->place_at_line(make_notice("屏上文字" + std::to_string(line)), line);
+        const auto text_of = [&](int line) { return list->row_at(9 - line)->row_text(); };
+        list->set_scroll_pos(0);
+        paint_once(*list);
+        QVERIFY(text_of(0).find("屏上文字0") != std::string::npos);
+        list->set_scroll_pos(5);
+        paint_once(*list);
+        QVERIFY(text_of(0).empty());
+        QVERIFY(text_of(5).find("屏上文字5") != std::string::npos);
+        list->set_scroll_pos(0);
+        paint_once(*list);
+        QVERIFY(text_of(0).find("屏上文字0") != std::string::npos);
+        QVERIFY(text_of(5).empty());
+    }
+
     void discarded_rows_are_reclaimed() {
         const long before = CMessageElementUI::live_count();
         auto list = make_list(5);

@@ -361,6 +361,34 @@ class SkinTest : public WindowTestBase {
         delete again;
     }
 
+    void a_resized_background_is_scaled_again_once_its_size_settles() {
+        QImage tile(16, 16, QImage::Format_RGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) tile.setPixel(x, y, qRgb(x * 16, y * 16, 200));
+        register_skin_picture(QStringLiteral("settle_test.png"), QPixmap::fromImage(tile));
+        QWidget panel;
+        panel.resize(200, 100);
+        SkinBackground* background = SkinBackground::attach(&panel);
+        background->set_picture(QStringLiteral("settle_test.png"));
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const qreal ratio = panel.devicePixelRatioF();
+        QTRY_COMPARE(background->scaled_size(), QSize(200, 100) * ratio);
+
+        // While the size changes the picture made before is stretched over the new size, even
+        // when the control keeps painting; once the size stays, it is scaled to it.
+        panel.resize(300, 150);
+        panel.repaint();
+        QCOMPARE(background->scaled_size(), QSize(200, 100) * ratio);
+        const QImage stretched = panel.grab().toImage();
+        QCOMPARE(QColor(stretched.pixel(295, 145)).blue(), 200);  // the picture reaches the corner
+        for (int i = 0; i < 8; ++i) {
+            panel.repaint();
+            QTest::qWait(SkinBackground::kRescalePause / 3);
+        }
+        QCOMPARE(background->scaled_size(), QSize(300, 150) * ratio);
+    }
+
     void main_window_under_each_shipped_skin() {
         // Kept as build artefacts: main_skin<n>.png.
         World w = open_world();
