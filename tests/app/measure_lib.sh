@@ -90,7 +90,8 @@ measure_home() {
 
 # Starts kemo-client (offscreen unless QT_QPA_PLATFORM names another platform) aimed at
 # the server, with a data folder of its own in which the demo account logs in by itself,
-# and waits until the server counts it logged in; sets client_pid.
+# and waits until the server counts it logged in; sets client_pid. The settings file
+# ends with $measure_extra_settings when a script sets it.
 measure_start_client() {
   cat >"$work/kemo.ini" <<INI
 [server]
@@ -99,6 +100,9 @@ fallback_host = 127.0.0.1
 sotp_port = $sotp
 probe_port = $probe
 INI
+  if [ -n "${measure_extra_settings:-}" ]; then
+    printf '%s\n' "$measure_extra_settings" >>"$work/kemo.ini"
+  fi
   measure_require src/app/kemo-client tests/app/kemo_app_remember_account
   measure_home "$work/home"
   export KEMO_CONFIG="$work/kemo.ini"
