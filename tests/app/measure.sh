@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up time of kemo-client (process start to the login window on screen) and its
-# memory after 10,000 live notices. Usage: tests/app/measure.sh BUILD_DIR [RUNS]
+# memory per live notice (two rounds of 2,000, kemo_app_measure_memory).
+# Usage: tests/app/measure.sh BUILD_DIR [RUNS]
 set -eu
 . "$(dirname "$0")/measure_lib.sh"
 measure_begin "BUILD_DIR [RUNS]" "${1:-}" src/app/kemo-client tests/app/kemo_app_measure_memory
@@ -21,4 +22,4 @@ echo "startup_first_ms_median=$(measure_median $first) runs:$first"
 echo "startup_again_ms_median=$(measure_median $again) runs:$again"
 
 measure_start_server --history 0
-"$build/tests/app/kemo_app_measure_memory" "$sotp" "$http" 10000 "$admin" 2>/dev/null
+"$build/tests/app/kemo_app_measure_memory" "$sotp" "$http" 2000 "$admin" 2>/dev/null
