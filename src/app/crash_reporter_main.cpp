@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "update/crash_description.h"
 #include "update/crash_report.h"
 #include "update/http_upload_file_proc.h"
 #include "update/update_download.h"

@@ -2,7 +2,8 @@
 // The crash report: what the reporter writes to "KemoClient.dmp" about a crashed process
 // and what becomes of it. A text, not a memory image: the signal, the faulting address,
 // the version and each thread's stack as function names, so nothing the user typed or
-// received (notices, passwords) is ever in it.
+// received (notices, passwords) is ever in it. The reporter writes the text with
+// describe_crash (crash_description.h).
 //
 // A report that cannot be uploaded is kept as "KemoClient.<time>.unsent" with the user
 // name of the crashed session beside it ("KemoClient.<time>.user"), the newest three, and
@@ -17,19 +18,6 @@
 #include <vector>
 
 namespace kemo {
-
-struct CrashFacts {
-    pid_t pid = 0;
-    pid_t tid = 0;  // the crashed thread
-    int signal = 0;
-    std::uintptr_t address = 0;
-    std::string version;
-};
-
-// Attaches to the (stopped in its handler) crashed process, unwinds every thread and
-// returns the report's text. Without access to the process the report says so and still
-// carries the signal, address and version.
-std::string describe_crash(const CrashFacts& facts);
 
 // "SIGSEGV", ...
 const char* signal_name(int signal);

@@ -1,24 +1,16 @@
 #include "web/http_getter.h"
 
-#include <curl/curl.h>
-
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
 
 #include "text/cache_token.h"
+#include "web/curl_library.h"
 #include "web/network_state.h"
 
 namespace kemo {
 namespace {
-
-void initialise_curl_once() {
-    // curl_global_init is not safe to race with itself or with the first handles.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // What the callbacks of one transfer share.
 struct Transfer {
@@ -59,30 +51,34 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 struct EasyDeleter {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+    const CurlLibrary* curl;
+    void operator()(CURL* h) const { curl->easy_cleanup(h); }
 };
 struct MultiDeleter {
-    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+    const CurlLibrary* curl;
+    void operator()(CURLM* m) const { curl->multi_cleanup(m); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    const CurlLibrary* curl;
+    void operator()(curl_slist* l) const { curl->slist_free_all(l); }
 };
 struct UrlDeleter {
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+    const CurlLibrary* curl;
+    void operator()(CURLU* u) const { curl->url_cleanup(u); }
 };
 
 // The host of `url`; nothing when it is not an address curl understands.
-std::optional<std::string> host_of(const std::string& url) {
-    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+std::optional<std::string> host_of(const CurlLibrary& curl, const std::string& url) {
+    std::unique_ptr<CURLU, UrlDeleter> parsed(curl.url(), UrlDeleter{&curl});
+    if (!parsed || curl.url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
         return std::nullopt;
     }
     char* host = nullptr;
-    if (curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK || host == nullptr) {
+    if (curl.url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK || host == nullptr) {
         return std::nullopt;
     }
     std::string text(host);
-    curl_free(host);
+    curl.free(host);
     return text;
 }
 
@@ -98,9 +94,14 @@ std::string HttpGetter::user_agent() { return "Agent" + std::to_string(boot_tick
 HttpGetResult HttpGetter::get(const std::string& url, std::stop_token stop) const {
     using namespace http_result;
     HttpGetResult result;
-    initialise_curl_once();
+    const CurlLoad& loaded = curl_library();
+    if (loaded.library == nullptr) {
+        result.error = loaded.error;
+        return result;
+    }
+    const CurlLibrary& curl = *loaded.library;
 
-    const std::optional<std::string> host = host_of(url);
+    const std::optional<std::string> host = host_of(curl, url);
     if (!host) return result;
     const bool loopback = is_loopback_host(*host);
     if (!loopback && offline_()) {
@@ -112,8 +113,8 @@ HttpGetResult HttpGetter::get(const std::string& url, std::stop_token stop) cons
         return result;
     }
 
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    std::unique_ptr<CURL, EasyDeleter> easy(curl.easy_init(), EasyDeleter{&curl});
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl.multi_init(), MultiDeleter{&curl});
     if (!easy || !multi) return result;
     CURL* h = easy.get();
 
@@ -121,68 +122,68 @@ HttpGetResult HttpGetter::get(const std::string& url, std::stop_token stop) cons
     transfer.max_body = options_.max_body_bytes;
     transfer.stop = stop;
 
-    std::unique_ptr<curl_slist, ListDeleter> headers;
+    std::unique_ptr<curl_slist, ListDeleter> headers(nullptr, ListDeleter{&curl});
     for (const char* line : {"Accept: */*", "Pragma: no-cache", "Cache-Control: no-cache"}) {
-        headers.reset(curl_slist_append(headers.release(), line));
+        headers.reset(curl.slist_append(headers.release(), line));
     }
-    std::unique_ptr<curl_slist, ListDeleter> pins;
+    std::unique_ptr<curl_slist, ListDeleter> pins(nullptr, ListDeleter{&curl});
     for (const std::string& pin : options_.pinned_addresses) {
-        pins.reset(curl_slist_append(pins.release(), pin.c_str()));
+        pins.reset(curl.slist_append(pins.release(), pin.c_str()));
     }
     const std::string agent = user_agent();
 
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+    curl.easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+    curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(options_.connect_timeout.count()));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.transfer_timeout.count()));
-    curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.transfer_timeout.count()));
+    curl.easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
+    curl.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl.easy_setopt(h, CURLOPT_FAILONERROR, 1L);
     // A body announced larger than allowed is refused before it is read.
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+    curl.easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(options_.max_body_bytes));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    if (pins) curl_easy_setopt(h, CURLOPT_RESOLVE, pins.get());
+    curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    curl.easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl.easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+    curl.easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    curl.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl.easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    curl.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    if (pins) curl.easy_setopt(h, CURLOPT_RESOLVE, pins.get());
     if (!options_.system_proxy) {
-        curl_easy_setopt(h, CURLOPT_PROXY, "");
+        curl.easy_setopt(h, CURLOPT_PROXY, "");
     } else if (loopback) {
-        curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+        curl.easy_setopt(h, CURLOPT_NOPROXY, "*");
     }
 
-    if (curl_multi_add_handle(multi.get(), h) != CURLM_OK) return result;
+    if (curl.multi_add_handle(multi.get(), h) != CURLM_OK) return result;
     CURLcode outcome = CURLE_FAILED_INIT;
     bool finished = false;
     {
         // A stop request wakes the wait below at once; the progress callback would only
         // see it at its next call, up to a second later on a silent connection.
-        std::stop_callback wake(stop, [m = multi.get()] { curl_multi_wakeup(m); });
+        std::stop_callback wake(stop, [&curl, m = multi.get()] { curl.multi_wakeup(m); });
         int running = 1;
         while (!stop.stop_requested()) {
-            if (curl_multi_perform(multi.get(), &running) != CURLM_OK) break;
+            if (curl.multi_perform(multi.get(), &running) != CURLM_OK) break;
             int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+            while (CURLMsg* message = curl.multi_info_read(multi.get(), &queued)) {
                 if (message->msg == CURLMSG_DONE) {
                     outcome = message->data.result;
                     finished = true;
                 }
             }
             if (finished || running == 0) break;
-            if (curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr) != CURLM_OK) break;
+            if (curl.multi_poll(multi.get(), nullptr, 0, 1000, nullptr) != CURLM_OK) break;
         }
     }
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.http_status);
-    curl_multi_remove_handle(multi.get(), h);
+    curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.http_status);
+    curl.multi_remove_handle(multi.get(), h);
 
     if (!finished || outcome == CURLE_ABORTED_BY_CALLBACK) {
         result.cancelled = stop.stop_requested();

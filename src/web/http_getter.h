@@ -45,6 +45,8 @@ struct HttpGetResult {
     std::string body;      // the whole body when code is kOk, else empty
     long http_status = 0;  // of the last response, 0 when none came
     bool cancelled = false;
+    // Why no request could be made at all (libcurl could not be loaded); empty otherwise.
+    std::string error;
 };
 
 class HttpGetter {

@@ -184,6 +184,7 @@ TEST_F(HttpGetterTest, ResultCodes) {
         EXPECT_EQ(r.code, c.code) << c.label;
         EXPECT_EQ(r.body, c.body) << c.label;
         EXPECT_FALSE(r.cancelled) << c.label;
+        EXPECT_EQ(r.error, "") << c.label;  // libcurl was there
     }
     closer.join();
     EXPECT_EQ(getter.get(url("/missing")).http_status, 404);
