@@ -222,9 +222,10 @@ int main(int argc, char** argv) {
                     static_cast<long long>(flooded), floods,
                     static_cast<unsigned long long>(record["published"].asUInt64()));
         std::printf(
-            "drops=%d drops_reaching_the_session=%d searches=%d publications=%d "
-            "publications_taken=%d city_changes=%d type_changes=%d windows=%d\n",
-            drops, drops_reached, searches, published, taken, cities, types, windows);
+            "drops=%d drops_during_a_wave=%d drops_reaching_the_session=%d searches=%d "
+            "publications=%d publications_taken=%d city_changes=%d type_changes=%d windows=%d\n",
+            drops, drops_in_waves, drops_reached, searches, published, taken, cities, types,
+            windows);
         std::printf(
             "sent_to_session=%zu received_live=%zu received_history=%zu missing=%zu "
             "first_missing=%d\n",

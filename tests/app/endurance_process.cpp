@@ -85,9 +85,10 @@ void MemorySamples::print() const {
     long peak = 0;
     for (const auto& s : samples_) peak = std::max(peak, s.second);
     std::printf(
-        "rss_MiB start=%.1f middle=%.1f end=%.1f peak=%.1f last_half_growth_percent=%.2f "
-        "samples=%zu\n",
-        samples_.front().second / 1024.0, mean_between(0.45, 0.55) / 1024.0,
+        "rss_MiB start=%.1f quarter=%.1f middle=%.1f three_quarters=%.1f end=%.1f peak=%.1f "
+        "last_half_growth_percent=%.2f samples=%zu\n",
+        samples_.front().second / 1024.0, mean_between(0.2, 0.3) / 1024.0,
+        mean_between(0.45, 0.55) / 1024.0, mean_between(0.7, 0.8) / 1024.0,
         mean_between(0.9, 1.0) / 1024.0, peak / 1024.0, last_half_growth() * 100, samples_.size());
 }
 
