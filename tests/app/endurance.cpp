@@ -153,6 +153,15 @@ int main(int argc, char** argv) {
             taken = 0, cities = 0, types = 0, windows = 0, floods = 0;
         std::int64_t flooded = 0;
         std::size_t next = 0;
+        int drops_waiting = 0;  // due, waiting for a wave to run
+        auto drop = [&](bool in_wave) {
+            ++drops;
+            if (in_wave) ++drops_in_waves;
+            if (admin.post("/admin/drop", {{"account", kAccount}})["sessions"].asInt() == 1)
+                ++drops_reached;
+        };
+        QElapsedTimer wave_check;
+        wave_check.start();
         std::int64_t last_sample = -1000;
         while (clock.elapsed() < std::int64_t(seconds) * 1000) {
             const std::int64_t now = clock.elapsed();
@@ -174,15 +183,21 @@ int main(int argc, char** argv) {
                     }
                 }
             }
+            if (drops_waiting > 0 && wave_check.elapsed() >= 200) {
+                wave_check.restart();
+                if (admin.stat("flood_left") > 0) {
+                    --drops_waiting;
+                    drop(true);
+                }
+            }
             while (next < plan.actions.size() && plan.actions[next].at_ms <= now) {
                 const kemo::endurance::Action a = plan.actions[next++];
                 switch (a.kind) {
                     case kemo::endurance::ActionKind::Drop:
-                        ++drops;
-                        if (admin.stat("flood_left") > 0) ++drops_in_waves;
-                        if (admin.post("/admin/drop", {{"account", kAccount}})["sessions"]
-                                .asInt() == 1)
-                            ++drops_reached;
+                        drop(false);
+                        break;
+                    case kemo::endurance::ActionKind::DropInWave:
+                        ++drops_waiting;
                         break;
                     case kemo::endurance::ActionKind::Search:
                         quick_search(*frame, searches++);
@@ -206,7 +221,8 @@ int main(int argc, char** argv) {
             }
             QTest::qWait(20);
         }
-        // The rest of the last wave, then the client's quiet.
+        // Drops still waiting for a wave, the rest of the last wave, then the client's quiet.
+        for (; drops_waiting > 0; --drops_waiting) drop(admin.stat("flood_left") > 0);
         kemo::wait_until([&] { return admin.stat("flood_left") == 0; }, 120000);
         kemo::wait_until([&] { return admin.stat("logged_in") == 1; }, 30000);
         received.wait_quiet(3000, 60000);

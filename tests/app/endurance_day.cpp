@@ -10,8 +10,8 @@ namespace {
 
 constexpr double kFullDaySeconds = 1800;
 
-int scaled(int full, int seconds) {
-    return std::max(3, static_cast<int>(std::lround(full * seconds / kFullDaySeconds)));
+int scaled(int full, int seconds, int least) {
+    return std::max(least, static_cast<int>(std::lround(full * seconds / kFullDaySeconds)));
 }
 
 }  // namespace
@@ -42,8 +42,12 @@ DayPlan plan_day(int seconds, std::uint32_t seed) {
     } kinds[] = {{ActionKind::Drop, 50}, {ActionKind::Search, 20}, {ActionKind::Publish, 20},
                  {ActionKind::City, 20}, {ActionKind::Type, 20},   {ActionKind::Window, 10}};
     for (const auto& k : kinds) {
-        for (std::int64_t at : moments(scaled(k.full, seconds)))
-            plan.actions.push_back({at, k.kind});
+        int i = 0;
+        for (std::int64_t at :
+             moments(scaled(k.full, seconds, k.kind == ActionKind::Drop ? 6 : 3))) {
+            const bool in_wave = k.kind == ActionKind::Drop && i++ % 2 == 1;
+            plan.actions.push_back({at, in_wave ? ActionKind::DropInWave : k.kind});
+        }
     }
     std::stable_sort(plan.actions.begin(), plan.actions.end(),
                      [](const Action& a, const Action& b) { return a.at_ms < b.at_ms; });

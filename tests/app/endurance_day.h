@@ -6,7 +6,8 @@
 
 namespace kemo::endurance {
 
-enum class ActionKind { Drop, Search, Publish, City, Type, Window };
+// DropInWave: a dropped connection at the first moment a wave runs from its own on.
+enum class ActionKind { Drop, DropInWave, Search, Publish, City, Type, Window };
 
 struct Action {
     std::int64_t at_ms = 0;
@@ -29,9 +30,10 @@ struct DayPlan {
 };
 
 // The full day (1,800 seconds): 200,000 notices at up to 1,000 a second, 50 dropped
-// connections, 20 searches, 20 publications, 20 city changes, 20 type changes, 10 windows;
-// a shorter day has proportionally fewer, but at least three of each kind. Every action
-// and wave falls in its own slot of the first 85 % of the day, at a random moment of it.
+// connections (half of them while a wave runs), 20 searches, 20 publications, 20 city changes, 20
+// type changes, 10 windows; a shorter day has proportionally fewer, but at least three of each
+// kind. Every action and wave falls in its own slot of the first 85 % of the day, at a random
+// moment of it.
 DayPlan plan_day(int seconds, std::uint32_t seed);
 
 }  // namespace kemo::endurance
