@@ -6,7 +6,8 @@
 # 1,000 a second, dropped connections, searches, publications with re-publishing, city and
 # type changes, windows opened and closed. MINUTES scales the day (30: 200,000 notices,
 # 50 drops, 20 searches and publications ...; shorter days keep every kind of action at
-# least three times, drops six). Checks, each a FAILED line and a non-zero exit status when it fails:
+# least three times, drops six). Checks, each a FAILED line and a non-zero exit status
+# when it fails:
 # every notice the server sent while connected reached the client; resident memory grew
 # less than 5 % over the last half; threads and descriptors are back to their count after
 # login; no error in the client's log or the server's; the window's event loop answers

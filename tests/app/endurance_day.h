@@ -30,10 +30,10 @@ struct DayPlan {
 };
 
 // The full day (1,800 seconds): 200,000 notices at up to 1,000 a second, 50 dropped
-// connections (half of them while a wave runs), 20 searches, 20 publications, 20 city changes, 20
-// type changes, 10 windows; a shorter day has proportionally fewer, but at least three of each
-// kind. Every action and wave falls in its own slot of the first 85 % of the day, at a random
-// moment of it.
+// connections (half of them while a wave runs), 20 searches, 20 publications, 20 city
+// changes, 20 type changes, 10 windows; a shorter day has proportionally fewer, but at
+// least three of each kind (six drops). Every action and wave falls in its own slot of the
+// first 85 % of the day, at a random moment of its middle half.
 DayPlan plan_day(int seconds, std::uint32_t seed);
 
 }  // namespace kemo::endurance
