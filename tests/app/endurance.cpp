@@ -125,8 +125,8 @@ int main(int argc, char** argv) {
     kemo::RecordingPrompter prompter;
     kemo::set_prompter(&prompter);
     kemo::endurance::Admin admin(http, token);
-    const kemo::endurance::DayPlan plan =
-        kemo::endurance::plan_day(seconds, std::random_device{}());
+    const std::uint32_t seed = std::random_device{}();
+    const kemo::endurance::DayPlan plan = kemo::endurance::plan_day(seconds, seed);
 
     bool ok = true;
     auto check = [&](bool passed, const std::string& what) {
@@ -139,7 +139,10 @@ int main(int argc, char** argv) {
         kemo::endurance::Received received;
         desk.client->add_handler(&received);
         std::unique_ptr<kemo::MainFrame> frame(log_in_or_say(desk, kAccount));
-        if (frame == nullptr) return 1;
+        if (frame == nullptr) {
+            desk.client->remove_handler(&received);
+            return 1;
+        }
         check(admin.post("/admin/watch", {{"account", kAccount}}).isMember("watching"),
               "the server records the session's notices");
         // The counts after login, once the windows' first fetches have settled.
@@ -194,7 +197,7 @@ int main(int argc, char** argv) {
                 const kemo::endurance::Action a = plan.actions[next++];
                 switch (a.kind) {
                     case kemo::endurance::ActionKind::Drop:
-                        drop(false);
+                        drop(admin.stat("flood_left") > 0);
                         break;
                     case kemo::endurance::ActionKind::DropInWave:
                         ++drops_waiting;
@@ -234,6 +237,7 @@ int main(int argc, char** argv) {
             kemo::endurance::settled_counts(at_login, 60000);
         const kemo::endurance::LoopAnswer loop = kemo::endurance::loop_answer(*frame, 50);
 
+        std::printf("plan_seed=%u\n", seed);
         std::printf("seconds=%d notices_flooded=%lld waves=%d published_by_server=%llu\n", seconds,
                     static_cast<long long>(flooded), floods,
                     static_cast<unsigned long long>(record["published"].asUInt64()));
