@@ -5,7 +5,7 @@
 // and closed, then checks what it received against what the server sent it, and its
 // memory, threads, descriptors, log and event loop.
 //
-//   kemo_app_endurance SOTP_PORT PROBE_PORT HTTP_PORT ADMIN_TOKEN SECONDS LOG_FILE
+//   kemo_app_endurance SOTP_PORT PROBE_PORT HTTP_PORT ADMIN_TOKEN SECONDS LOG_FILE [SEED]
 //
 // Prints its figures as name=value lines and a line per failed check; ends with 1 when a
 // check failed.
@@ -125,7 +125,10 @@ int main(int argc, char** argv) {
     kemo::RecordingPrompter prompter;
     kemo::set_prompter(&prompter);
     kemo::endurance::Admin admin(http, token);
-    const std::uint32_t seed = std::random_device{}();
+    // The seed of an earlier day's plan (its plan_seed line) plays that day again.
+    const std::uint32_t seed = argc > 7
+                                   ? static_cast<std::uint32_t>(std::strtoul(argv[7], nullptr, 10))
+                                   : std::random_device{}();
     const kemo::endurance::DayPlan plan = kemo::endurance::plan_day(seconds, seed);
 
     bool ok = true;

@@ -14,6 +14,8 @@
 # (its round trip is reported against one frame, 16.7 ms, not checked).
 #
 #   tests/app/endurance.sh BUILD_DIR [MINUTES]      (MINUTES defaults to 30)
+#
+# ENDURANCE_SEED=N plays again the day of an earlier run's plan_seed line.
 set -euo pipefail
 . "$(dirname "$0")/measure_lib.sh"
 measure_begin "BUILD_DIR [MINUTES]" "${1:-}" tests/app/kemo_app_endurance
@@ -30,7 +32,7 @@ echo "a trading day of $minutes minute(s) ($seconds s) against kemo-devserver" \
   "(platform $QT_QPA_PLATFORM, load average $(cut -d' ' -f1-3 /proc/loadavg))"
 status=0
 "$build/tests/app/kemo_app_endurance" "$sotp" "$probe" "$http" "$admin" "$seconds" \
-  "$work/client.log" 2>>"$work/client.log" || status=$?
+  "$work/client.log" ${ENDURANCE_SEED:+"$ENDURANCE_SEED"} 2>>"$work/client.log" || status=$?
 kill -0 "$server_pid" 2>/dev/null || { echo "FAILED: kemo-devserver ended"; status=1; }
 if [ -s "$work/server.err" ]; then
   echo "FAILED: kemo-devserver wrote errors:"
