@@ -98,6 +98,7 @@ struct InfoServer::Connection {
     std::size_t out_offset = 0;
     bool want_write = false;
     bool closing = false;
+    bool draining = false;  // closes once `out` is written; its requests are not read
     std::chrono::steady_clock::time_point last_input;
     double tokens = 0;
     std::chrono::steady_clock::time_point last_refill;
@@ -217,6 +218,8 @@ void InfoServer::loop() {
         int timeout_ms = 200;
         if (config_.rate > 0)
             timeout_ms = std::clamp(static_cast<int>(1000.0 / config_.rate), 1, 100);
+        if (flood_left_ > 0 && flood_rate_ > 0)
+            timeout_ms = std::min(timeout_ms, std::clamp(int(1000.0 / flood_rate_), 2, 100));
         int n = epoll_wait(epoll_fd_, events, 256, timeout_ms);
         if (n < 0 && errno != EINTR) break;
         for (int i = 0; i < n; ++i) {
@@ -337,6 +340,9 @@ void InfoServer::read_connection(Connection& c) {
         }
         budget -= static_cast<std::size_t>(n);
         c.last_input = std::chrono::steady_clock::now();
+        // Read and forgotten: a close with unread input would reset the connection and
+        // lose what is still on its way to the client.
+        if (c.draining) continue;
         c.reader.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
         for (;;) {
             FrameReader::Event event = c.reader.next(payload);
@@ -366,6 +372,10 @@ void InfoServer::write_connection(Connection& c) {
     }
     c.out.clear();
     c.out_offset = 0;
+    if (c.draining) {
+        mark_closed(c, false);
+        return;
+    }
     if (c.want_write) {
         c.want_write = false;
         epoll_event e{};
@@ -821,6 +831,8 @@ const Notice& InfoServer::publish(Notice notice) {
             }
             send_frame(*c, live);
             ++stats_.delivered;
+            if (watched_account_ && c->account == watched_account_ && !c->closing)
+                watched_live_.push_back(n.global_id);
         }
     }
     for (std::uint64_t id : searchers_) {
@@ -1074,11 +1086,38 @@ std::optional<InfoServer::ReceivedPublish> InfoServer::received_publish(
     return out;
 }
 
-bool InfoServer::flood(const std::string& city, std::uint64_t count) {
-    if (CCityList().get_city_id(city) <= 0) return false;
+int InfoServer::drop_connection(const std::string& account) {
+    int dropped = 0;
     run_on_loop([&] {
-        flood_city_ = city;
+        Connection* c = session_of(account);
+        if (c == nullptr || c->draining) return;
+        stop_following(*c);
+        stop_searching(*c);
+        c->draining = true;
+        if (c->out_offset == c->out.size()) mark_closed(*c, false);
+        close_marked();
+        dropped = 1;
+    });
+    return dropped;
+}
+
+bool InfoServer::flood(const std::string& city, std::uint64_t count) {
+    return flood(std::vector<std::string>{city}, count, 0);
+}
+
+bool InfoServer::flood(const std::vector<std::string>& cities, std::uint64_t count,
+                       double per_second) {
+    if (cities.empty()) return false;
+    for (const std::string& city : cities) {
+        if (cities_.get_city_id(city) <= 0) return false;
+    }
+    run_on_loop([&] {
+        flood_cities_ = cities;
+        flood_turn_ = 0;
         flood_left_ = count;
+        flood_rate_ = std::max(0.0, per_second);
+        flood_done_ = 0;
+        flood_start_ = std::chrono::steady_clock::now();
         continue_flood();
     });
     return true;
@@ -1089,21 +1128,60 @@ void InfoServer::continue_flood() {
     // A follower with this much unsent is behind: its draining (EPOLLOUT) wakes the loop
     // again, so the flood goes on at the pace the slowest follower reads.
     constexpr std::size_t kBacklog = 1024 * 1024;
-    const std::int32_t city_id = CCityList().get_city_id(flood_city_);
     const auto behind = [&] {
-        auto it = followers_.find(city_id);
-        if (it == followers_.end()) return false;
-        for (std::uint64_t id : it->second) {
-            const Connection* c = find_connection(id);
-            if (c && !c->closing && c->out.size() - c->out_offset > kBacklog) return true;
+        for (const std::string& city : flood_cities_) {
+            auto it = followers_.find(cities_.get_city_id(city));
+            if (it == followers_.end()) continue;
+            for (std::uint64_t id : it->second) {
+                const Connection* c = find_connection(id);
+                if (c && !c->closing && c->out.size() - c->out_offset > kBacklog) return true;
+            }
         }
         return false;
     };
-    const std::int64_t t = unix_now();
-    while (flood_left_ > 0 && !behind()) {
-        publish(generator_->next_for(flood_city_, t));
-        --flood_left_;
+    std::uint64_t now_allowed = flood_left_;
+    if (flood_rate_ > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        double due = flood_rate_ * std::chrono::duration<double>(now - flood_start_).count();
+        if (due > double(flood_done_) + flood_rate_) {
+            // Behind by more than a second (a slow follower): no burst to catch up.
+            flood_start_ = now;
+            flood_done_ = 0;
+            due = 1;
+        }
+        now_allowed = std::min<std::uint64_t>(
+            now_allowed, due > double(flood_done_) ? std::uint64_t(due) - flood_done_ : 0);
     }
+    const std::int64_t t = unix_now();
+    while (now_allowed > 0 && !behind()) {
+        publish(generator_->next_for(flood_cities_[flood_turn_], t));
+        flood_turn_ = (flood_turn_ + 1) % flood_cities_.size();
+        --flood_left_;
+        --now_allowed;
+        ++flood_done_;
+    }
+}
+
+bool InfoServer::watch_deliveries(const std::string& account) {
+    auto index = accounts_.find(account);
+    if (!index) return false;
+    run_on_loop([&] {
+        watched_account_ = *index;
+        watched_live_.clear();
+        published_at_watch_ = stats_.published;
+    });
+    return true;
+}
+
+InfoServer::Deliveries InfoServer::deliveries() {
+    Deliveries out;
+    run_on_loop([&] {
+        if (!watched_account_) return;
+        out.account = accounts_.at(*watched_account_).account;
+        out.live = watched_live_;
+        out.published = stats_.published - published_at_watch_;
+    });
+    return out;
 }
 
 InfoServerStats InfoServer::stats() {

@@ -85,6 +85,9 @@ class InfoServer {
                     const std::string& content);      // Sign 16
     int login_elsewhere(const std::string& account);  // Sign 14
     int drop_all_connections();
+    // Closes the account's connection as a server going away closes it: nothing more is
+    // queued to it, what was queued is written first. Sessions reached.
+    int drop_connection(const std::string& account);
     // Takes effect for probes that arrive after it; those already queued get the old rule.
     void set_probes_enabled(bool enabled);
     bool probes_enabled() const { return probes_enabled_; }
@@ -99,6 +102,19 @@ class InfoServer {
     // whenever no follower has more than a mebibyte waiting to be sent. False for an
     // unknown city.
     bool flood(const std::string& city, std::uint64_t count);
+    // The same across `cities` in turn, at most `per_second` notices a second (0: no
+    // limit but the followers' pace). False for an empty list or an unknown city.
+    bool flood(const std::vector<std::string>& cities, std::uint64_t count, double per_second);
+
+    // Records the GlobalIDs of the live notices (Sign 10) queued to `account`'s session
+    // from now on, in order, forgetting an earlier record; false for an unknown account.
+    bool watch_deliveries(const std::string& account);
+    struct Deliveries {
+        std::string account;             // empty: nothing watched
+        std::vector<std::int32_t> live;  // queued to the watched session
+        std::uint64_t published = 0;     // published since the watch began, to anyone
+    };
+    Deliveries deliveries();
 
     // The parameters of the account's latest SearchMsg as they arrived, and how many it
     // has sent; for tests of what a client sends.
@@ -222,8 +238,15 @@ class InfoServer {
     std::unordered_map<std::string, ReceivedPublish> received_publishes_;
     InfoServerStats stats_;
     double owed_notices_ = 0;
-    std::string flood_city_;
+    std::vector<std::string> flood_cities_;
+    std::size_t flood_turn_ = 0;
     std::uint64_t flood_left_ = 0;
+    double flood_rate_ = 0;
+    std::uint64_t flood_done_ = 0;  // since flood_start_, for the rate
+    std::chrono::steady_clock::time_point flood_start_;
+    std::optional<std::size_t> watched_account_;
+    std::vector<std::int32_t> watched_live_;
+    std::uint64_t published_at_watch_ = 0;
     std::chrono::steady_clock::time_point last_tick_, last_sweep_, last_flush_;
     bool listener_paused_ = false;
     std::chrono::steady_clock::time_point listener_resume_;

@@ -567,7 +567,11 @@ void WebBackend::add_routes() {
     s.Post("/admin/elsewhere", admin([this, reached](const httplib::Request& q) {
                return reached(info_.login_elsewhere(q.get_param_value("account")));
            }));
-    s.Post("/admin/drop", admin([this, reached](const httplib::Request&) {
+    // Every connection, cut at once; or, with an account, its session's connection closed
+    // after what was queued to it.
+    s.Post("/admin/drop", admin([this, reached](const httplib::Request& q) {
+               if (q.has_param("account"))
+                   return reached(info_.drop_connection(q.get_param_value("account")));
                return reached(info_.drop_all_connections());
            }));
     s.Post("/admin/probes", admin([this](const httplib::Request& q) {
@@ -589,18 +593,49 @@ void WebBackend::add_routes() {
                }
                return doc;
            }));
-    // Generated notices into one city at the pace its followers read (load measurements):
-    // city, count.
+    // Generated notices at the pace their followers read (load measurements): city, or
+    // cities separated by commas taken in turn; count; rate, at most that many a second.
     s.Post("/admin/flood", admin([this](const httplib::Request& q) {
                Json::Value doc;
+               std::vector<std::string> cities;
+               std::string list =
+                   q.has_param("cities") ? q.get_param_value("cities") : q.get_param_value("city");
+               for (std::size_t start = 0; start <= list.size();) {
+                   std::size_t comma = std::min(list.find(',', start), list.size());
+                   if (comma > start) cities.push_back(list.substr(start, comma - start));
+                   start = comma + 1;
+               }
                const long long count = std::atoll(q.get_param_value("count").c_str());
-               if (count > 0 && info_.flood(q.get_param_value("city"), std::uint64_t(count))) {
+               const double rate = std::atof(q.get_param_value("rate").c_str());
+               if (count > 0 && info_.flood(cities, std::uint64_t(count), rate)) {
                    doc["flood"] = static_cast<Json::UInt64>(count);
                } else {
                    doc["error"] = "unknown city or no count";
                }
                return doc;
            }));
+    // Which live notices reach an account's session: /admin/watch starts the record,
+    // /admin/deliveries reads it ({"account", "published", "live": [GlobalID, ...]}).
+    s.Post("/admin/watch", admin([this](const httplib::Request& q) {
+               Json::Value doc;
+               const std::string account = q.get_param_value("account");
+               if (info_.watch_deliveries(account)) {
+                   doc["watching"] = account;
+               } else {
+                   doc["error"] = "unknown account";
+               }
+               return doc;
+           }));
+    s.Get("/admin/deliveries", admin([this](const httplib::Request&) {
+              InfoServer::Deliveries d = info_.deliveries();
+              Json::Value doc;
+              doc["account"] = d.account;
+              doc["published"] = static_cast<Json::UInt64>(d.published);
+              Json::Value live(Json::arrayValue);
+              for (std::int32_t id : d.live) live.append(id);
+              doc["live"] = live;
+              return doc;
+          }));
     // The stored crash reports, oldest first: their form fields and the report's text
     // ({"reports": [...]}).
     s.Get("/admin/reports", admin([this](const httplib::Request&) {

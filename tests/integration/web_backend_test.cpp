@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "clientcomm/md5.h"
 #include "dev_server.h"
@@ -342,6 +343,61 @@ TEST_F(WebBackendTest, AdministrationReachesTheSessions) {
     auto stats = parse_json(get("/admin/stats")->body);
     EXPECT_GE(stats["published"].asInt(), 1);
     EXPECT_GE(stats["connections"].asInt(), 2);
+}
+
+// A day's load: a flood taken in turn across cities, the record of what reached one
+// session, and that session's connection closed after what was queued to it.
+TEST_F(WebBackendTest, FloodAcrossCitiesAndTheRecordOfASession) {
+    http.set_default_headers({{"X-Kemo-Admin-Token", server.admin_token()}});
+    TestClient c(server.sotp_port(), "demo");
+    ASSERT_TRUE(c->CityChange("杭州", 0));
+    c.wait_sign(3);
+    EXPECT_EQ(http.Post("/admin/watch", httplib::Params{{"account", "无此人"}})->status, 400);
+    auto watch = http.Post("/admin/watch", httplib::Params{{"account", "demo"}});
+    ASSERT_TRUE(watch);
+    EXPECT_EQ(parse_json(watch->body)["watching"].asString(), "demo");
+
+    struct Refused {
+        const char* cities;
+        const char* count;
+    };
+    for (const Refused& r : {Refused{"杭州,无此城", "30"}, Refused{"", "30"}, Refused{",", "30"},
+                             Refused{"杭州", "0"}}) {
+        SCOPED_TRACE(r.cities);
+        EXPECT_EQ(
+            http.Post("/admin/flood",
+                      httplib::Params{{"cities", r.cities}, {"count", r.count}, {"rate", "1000"}})
+                ->status,
+            400);
+    }
+    auto flood =
+        http.Post("/admin/flood",
+                  httplib::Params{{"cities", "杭州,宁波,温州"}, {"count", "30"}, {"rate", "1000"}});
+    ASSERT_TRUE(flood);
+    EXPECT_EQ(parse_json(flood->body)["flood"].asInt(), 30);
+    // Each city has its turn: a third of them are 杭州's.
+    std::vector<Seen> live = c.handler().wait_for(sign_is(10), 10);
+    ASSERT_EQ(live.size(), 10u);
+    for (int i = 0; i < 100 && parse_json(get("/admin/stats")->body)["flood_left"].asInt() > 0;
+         ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Json::Value record = parse_json(get("/admin/deliveries")->body);
+    EXPECT_EQ(record["account"].asString(), "demo");
+    EXPECT_EQ(record["published"].asInt(), 30);
+    ASSERT_EQ(record["live"].size(), 10u);
+    for (Json::ArrayIndex i = 0; i < 10; ++i)
+        EXPECT_EQ(record["live"][i].asInt(), live[i].global_id);
+
+    // Nobody else's session, then this one: the client logs in again by itself.
+    auto none = http.Post("/admin/drop", httplib::Params{{"account", "demo2"}});
+    EXPECT_EQ(parse_json(none->body)["sessions"].asInt(), 0);
+    auto dropped = http.Post("/admin/drop", httplib::Params{{"account", "demo"}});
+    EXPECT_EQ(parse_json(dropped->body)["sessions"].asInt(), 1);
+    EXPECT_EQ(c.handler().wait_for(sign_is(1), 2).size(), 2u);
+    // Not following after the new login: a notice into 杭州 is not queued to it.
+    ASSERT_TRUE(http.Post("/admin/publish", httplib::Params{{"city", "杭州"}, {"message", "x"}}));
+    EXPECT_EQ(parse_json(get("/admin/deliveries")->body)["live"].size(), 10u);
 }
 
 }  // namespace
