@@ -93,27 +93,8 @@ void cgcParameter::set_type(ParameterType type) {
             break;
         default: {
             std::string text = type_ == ParameterType::String ? std::move(text_) : to_text();
-            number_ = 0;
-            real_ = 0.0;
-            text_.clear();
-            switch (type) {
-                case ParameterType::Int:
-                case ParameterType::BigInt:
-                case ParameterType::Time:
-                    number_ = parse_int32(text);
-                    break;
-                case ParameterType::Boolean:
-                    number_ = boolean_from_text(text) ? 1 : 0;
-                    break;
-                case ParameterType::Float:
-                    real_ = parse_double(text);
-                    break;
-                case ParameterType::String:
-                    text_ = std::move(text);
-                    break;
-                default:  // Pointer: an opaque word with no text form
-                    break;
-            }
+            // A pointer is an opaque word with no text form: it reads nothing.
+            if (!read_number(type, text) && type == ParameterType::String) text_ = std::move(text);
         }
     }
     type_ = type;
@@ -122,27 +103,29 @@ void cgcParameter::set_type(ParameterType type) {
 void cgcParameter::assign(std::string_view name, std::string_view text, ParameterType type) {
     name_.assign(name);
     type_ = type;
+    // As set_type would read the text given as a string. String keeps its text; Object,
+    // ValueInfo and Vector only name a type; a pointer reads nothing.
+    if (!read_number(type, text) && type != ParameterType::Pointer) text_.assign(text);
+}
+
+bool cgcParameter::read_number(ParameterType type, std::string_view text) {
     number_ = 0;
     real_ = 0.0;
     text_.clear();
-    // As set_type would read the text given as a string.
     switch (type) {
         case ParameterType::Int:
         case ParameterType::BigInt:
         case ParameterType::Time:
             number_ = parse_int32(text);
-            break;
+            return true;
         case ParameterType::Boolean:
             number_ = boolean_from_text(text) ? 1 : 0;
-            break;
+            return true;
         case ParameterType::Float:
             real_ = parse_double(text);
-            break;
-        case ParameterType::Pointer:
-            break;
-        default:  // String keeps its text; Object, ValueInfo and Vector only name a type
-            text_.assign(text);
-            break;
+            return true;
+        default:
+            return false;
     }
 }
 

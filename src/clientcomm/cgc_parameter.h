@@ -62,6 +62,9 @@ class cgcParameter {
 
   private:
     cgcParameter(std::string name, ParameterType type) : name_(std::move(name)), type_(type) {}
+    // Clears the value and reads `text` as a number of `type` (int, bigint, time, boolean,
+    // float); true when `type` is one of those, false for the others (nothing read).
+    bool read_number(ParameterType type, std::string_view text);
 
     std::string name_;
     ParameterType type_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
+#include <new>
 
 namespace kemo {
 namespace {
@@ -14,12 +16,20 @@ std::uint64_t spread(std::uint64_t key) {
     return key;
 }
 
+std::uint64_t* zeroed_slots(std::size_t count) {
+    void* slots = std::calloc(count, sizeof(std::uint64_t));
+    if (slots == nullptr) throw std::bad_alloc();
+    return static_cast<std::uint64_t*>(slots);
+}
+
 }  // namespace
+
+void RecentKeys::Free::operator()(std::uint64_t* slots) const { std::free(slots); }
 
 RecentKeys::RecentKeys(std::size_t limit)
     : limit_(std::max<std::size_t>(limit, 1)),
       mask_(std::bit_ceil(2 * limit_) - 1),
-      slots_(mask_ + 1, 0) {}
+      slots_(zeroed_slots(mask_ + 1)) {}
 
 bool RecentKeys::contains(std::uint64_t key) const {
     if (key == 0) return has_zero_;
@@ -42,7 +52,10 @@ void RecentKeys::insert(std::uint64_t key) {
 }
 
 void RecentKeys::clear() {
-    std::fill(slots_.begin(), slots_.end(), 0);
+    // A fresh table rather than writing zeros over the old one: its pages go back until
+    // keys need them again.
+    slots_.reset();
+    slots_.reset(zeroed_slots(mask_ + 1));
     has_zero_ = false;
     size_ = 0;
 }

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace kemo {
 
@@ -24,8 +24,13 @@ class RecentKeys {
   private:
     std::size_t limit_;
     std::size_t mask_;
-    std::vector<std::uint64_t> slots_;  // 0 marks an empty slot
-    bool has_zero_ = false;             // the key 0 is kept beside the table
+    // 0 marks an empty slot. Zeroed pages from the allocator (a table this size is mapped
+    // on its own), so the memory of the table becomes resident as keys arrive, not at once.
+    struct Free {
+        void operator()(std::uint64_t* slots) const;
+    };
+    std::unique_ptr<std::uint64_t[], Free> slots_;
+    bool has_zero_ = false;  // the key 0 is kept beside the table
     std::size_t size_ = 0;
 };
 

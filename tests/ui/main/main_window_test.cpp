@@ -38,33 +38,12 @@
 #include "ui/widgets/plain_text.h"
 #include "ui/widgets/rich_button.h"
 #include "ui/widgets/rich_label.h"
+#include "ui_test_support.h"
 #include "window_test_base.h"
 
 namespace kemo {
 
 using namespace test;
-
-namespace {
-
-// The web engine's helper processes this program has started (the engine runs them
-// from its first page on).
-int engine_processes() {
-    int count = 0;
-    const QString own = QString::number(QCoreApplication::applicationPid());
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        // "pid (comm) state ppid ...": the name may hold blanks, so split after ')'.
-        const QString line = QString::fromLocal8Bit(stat.readAll());
-        const qsizetype close = line.lastIndexOf(QLatin1Char(')'));
-        const QStringList rest = line.mid(close + 2).split(QLatin1Char(' '));
-        if (rest.size() > 1 && rest.at(1) == own && line.contains(QLatin1String("QtWebEngine")))
-            ++count;
-    }
-    return count;
-}
-
-}  // namespace
 
 class MainWindowTest : public WindowTestBase {
     Q_OBJECT

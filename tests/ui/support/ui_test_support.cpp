@@ -1,6 +1,8 @@
 #include "ui_test_support.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 #include "ui/list/row_paint.h"
 
@@ -36,6 +38,22 @@ std::vector<int> notified(const QSignalSpy& spy, const QString& type) {
         if (args.at(0).toString() == type) out.push_back(args.at(1).toInt());
     }
     return out;
+}
+
+int engine_processes() {
+    int count = 0;
+    const QString own = QString::number(QCoreApplication::applicationPid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (comm) state ppid ...": the name may hold blanks, so split after ')'.
+        const QString line = QString::fromLocal8Bit(stat.readAll());
+        const qsizetype close = line.lastIndexOf(QLatin1Char(')'));
+        const QStringList rest = line.mid(close + 2).split(QLatin1Char(' '));
+        if (rest.size() > 1 && rest.at(1) == own && line.contains(QLatin1String("QtWebEngine")))
+            ++count;
+    }
+    return count;
 }
 
 }  // namespace kemo::test

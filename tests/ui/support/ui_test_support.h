@@ -23,4 +23,7 @@ QImage paint_once(CMessageListUI& list);
 // The first parameters of the notifications of `type` recorded by `spy`.
 std::vector<int> notified(const QSignalSpy& spy, const QString& type);
 
+// The web engine's helper processes (QtWebEngineProcess) this program has started.
+int engine_processes();
+
 }  // namespace kemo::test

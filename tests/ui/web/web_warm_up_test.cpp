@@ -17,26 +17,12 @@
 #include "ui/web/web_engine_module.h"
 #include "ui/web/web_profile.h"
 #include "ui/web/web_view.h"
+#include "ui_test_support.h"
 
 using namespace kemo;
+using kemo::test::engine_processes;
 
 namespace {
-
-// Child processes of this program that are the engine's (QtWebEngineProcess).
-int engine_processes() {
-    int count = 0;
-    const QString own = QString::number(QCoreApplication::applicationPid());
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QString line = QString::fromLocal8Bit(stat.readAll());
-        const qsizetype close = line.lastIndexOf(QLatin1Char(')'));
-        const QStringList rest = line.mid(close + 2).split(QLatin1Char(' '));
-        if (rest.size() > 1 && rest.at(1) == own && line.contains(QLatin1String("QtWebEngine")))
-            ++count;
-    }
-    return count;
-}
 
 // Whether this process has mapped a library whose name holds `name`.
 bool maps_library(const QString& name) {
