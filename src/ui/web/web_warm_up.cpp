@@ -25,7 +25,6 @@ constexpr int kUnpaintedMs = 2000;
 // the windows for a moment: it waits until the user has not touched mouse or keyboard
 // for this long.
 constexpr qint64 kQuietMs = 1000;
-constexpr int kQuietCheckMs = 250;
 
 // On the UI thread, the module loaded: the profile and the hidden page.
 void finish_warm_up() {
@@ -84,11 +83,21 @@ class AfterFirstPaint : public QObject {
     void settled() {
         if (waiting_) return;
         waiting_ = true;
-        auto* quiet = new QTimer(this);
-        connect(quiet, &QTimer::timeout, this, [this] {
-            if (last_input_.elapsed() >= kQuietMs) begin();
-        });
-        quiet->start(kQuietCheckMs);
+        quiet_ = new QTimer(this);
+        quiet_->setSingleShot(true);
+        connect(quiet_, &QTimer::timeout, this, [this] { when_quiet(); });
+        when_quiet();
+    }
+
+    // Begins once nobody has touched mouse or keyboard for kQuietMs; else looks again when
+    // that could be so (one wake-up per quiet period asked for, not a poll).
+    void when_quiet() {
+        const qint64 quiet_for = last_input_.elapsed();
+        if (quiet_for >= kQuietMs) {
+            begin();
+            return;
+        }
+        quiet_->start(static_cast<int>(kQuietMs - quiet_for));
     }
 
     void begin() {
@@ -102,6 +111,7 @@ class AfterFirstPaint : public QObject {
 
     QWidget* window_;
     QElapsedTimer last_input_;
+    QTimer* quiet_ = nullptr;
     bool painted_ = false;
     bool waiting_ = false;
     bool started_ = false;
