@@ -117,22 +117,26 @@ bool is_ascii(std::string_view text) {
     return true;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
+// Writes the UTF-8 form of `cp` at `out` (room for four bytes) and returns the
+// position after it. The converters write through a pointer into a string sized
+// for the worst case: appending byte by byte cost half of a notice's parsing.
+char* put_utf8(char* out, char32_t cp) {
     if (cp < 0x80) {
-        out += static_cast<char>(cp);
+        *out++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *out++ = static_cast<char>(0xC0 | (cp >> 6));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *out++ = static_cast<char>(0xE0 | (cp >> 12));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *out++ = static_cast<char>(0xF0 | (cp >> 18));
+        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    return out;
 }
 
 // GB18030's four-byte sequences (characters outside GBK) are rare on the wire;
@@ -185,24 +189,27 @@ Conversion utf8_to_gbk(std::string_view utf8) {
     if (is_ascii(utf8)) return {std::string(utf8), 0};
     const GbkTables& t = tables();
     Conversion result;
-    result.text.reserve(utf8.size());
+    // Every UTF-8 character becomes at most as many GBK bytes as it has.
+    result.text.resize(utf8.size());
+    char* out = result.text.data();
     for (std::size_t pos = 0; pos < utf8.size();) {
         char32_t cp;
         std::size_t length = decode_utf8_char(utf8, pos, cp);
         pos += length;
         if (cp < 0x80) {
-            result.text += static_cast<char>(cp);
+            *out++ = static_cast<char>(cp);
             continue;
         }
         std::uint16_t code = cp < 0x10000 ? t.encode[cp] : 0;
         if (code == 0) {
-            result.text += '?';
+            *out++ = '?';
             ++result.failures;
             continue;
         }
-        result.text += static_cast<char>(code >> 8);
-        result.text += static_cast<char>(code & 0xFF);
+        *out++ = static_cast<char>(code >> 8);
+        *out++ = static_cast<char>(code & 0xFF);
     }
+    result.text.resize(static_cast<std::size_t>(out - result.text.data()));
     return result;
 }
 
@@ -210,15 +217,25 @@ Conversion gbk_to_utf8(std::string_view gbk) {
     if (is_ascii(gbk)) return {std::string(gbk), 0};
     const GbkTables& t = tables();
     Conversion result;
-    result.text.reserve(gbk.size() + gbk.size() / 2);
+    // The longest growth is a lone invalid byte written as U+FFFD: three bytes
+    // for one. Double-byte characters take at most three, four-byte ones four.
+    // The text is written into a per-thread scratch area and copied out at its
+    // exact size, so that kept values carry no spare capacity.
+    // Large texts (rare: whole pages) get their own area rather than growing the
+    // thread's for good.
+    constexpr std::size_t kScratchLimit = 64 * 1024;
+    thread_local std::string scratch;
+    std::string large;
+    std::string& area = gbk.size() * 3 <= kScratchLimit ? scratch : large;
+    if (area.size() < gbk.size() * 3) area.resize(gbk.size() * 3);
+    char* const begin = area.data();
+    char* out = begin;
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(gbk[i]); };
     for (std::size_t pos = 0; pos < gbk.size();) {
         unsigned char lead = byte(pos);
         if (lead < 0x80) {
-            std::size_t end = pos + 1;
-            while (end < gbk.size() && byte(end) < 0x80) ++end;
-            result.text.append(gbk.data() + pos, end - pos);
-            pos = end;
+            *out++ = static_cast<char>(lead);
+            ++pos;
             continue;
         }
         char32_t cp = 0;
@@ -239,9 +256,10 @@ Conversion gbk_to_utf8(std::string_view gbk) {
             cp = kReplacement;
             ++result.failures;
         }
-        append_utf8(result.text, cp);
+        out = put_utf8(out, cp);
         pos += length;
     }
+    result.text.assign(begin, static_cast<std::size_t>(out - begin));
     return result;
 }
 

@@ -47,6 +47,23 @@ TEST(Gbk, DecodesAsGb18030AndReportsBadBytes) {
     EXPECT_EQ(bad.text, "x\xEF\xBF\xBD");
 }
 
+TEST(Gbk, DecodesTextsThatGrowTheMost) {
+    // Lone bytes that are no GBK lead become three-byte U+FFFD: the largest growth,
+    // short (the thread's scratch area) and long (an area of its own), and a short
+    // text after a long one (no leftovers of the earlier text).
+    const std::string fffd = "\xEF\xBF\xBD";
+    for (std::size_t count : {1u, 7u, 21845u, 21846u, 100000u, 3u}) {
+        SCOPED_TRACE(count);
+        std::string bad(count, '\xFF');
+        Conversion result = gbk_to_utf8(bad + "\xD6\xD0z");
+        EXPECT_EQ(result.failures, count);
+        std::string expected;
+        for (std::size_t i = 0; i < count; ++i) expected += fffd;
+        EXPECT_EQ(result.text, expected + "中z");
+        EXPECT_LT(result.text.capacity(), result.text.size() + 16) << "kept values carry no spare room";
+    }
+}
+
 TEST(Gbk, WidthCountsGbkBytes) {
     EXPECT_EQ(gbk_width(""), 0u);
     EXPECT_EQ(gbk_width("abc"), 3u);
