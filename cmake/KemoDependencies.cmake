@@ -3,6 +3,8 @@ find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(Iconv REQUIRED)
 pkg_check_modules(SQLCIPHER REQUIRED IMPORTED_TARGET sqlcipher)
+# SHA-1 for deriving the database's page keys (the library SQLCipher itself uses).
+pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 # Skin packages (ZIP archives) and the tool that writes the shipped ones.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)

@@ -4,8 +4,11 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <type_traits>
+
+#include "db/page_key.h"
 
 namespace kemo {
 namespace {
@@ -47,6 +50,60 @@ int parse_decimal(const std::string& text) {
     return static_cast<int>(value);
 }
 
+// The rounds the engine derives page keys with, when this program may derive them in
+// its place: only the engine generation whose derivation it repeats (PBKDF2-HMAC-SHA1
+// over the file's salt, which later generations replaced).
+std::optional<int> engine_key_rounds(sqlite3* db) {
+    std::optional<int> rounds;
+    const auto read_text = [db](const char* sql) {
+        std::string text;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            if (const unsigned char* value = sqlite3_column_text(statement, 0))
+                text = reinterpret_cast<const char*>(value);
+        }
+        sqlite3_finalize(statement);
+        return text;
+    };
+    if (read_text("PRAGMA cipher_version").rfind("3.", 0) != 0) return rounds;
+    const int count = std::atoi(read_text("PRAGMA cipher_default_kdf_iter").c_str());
+    if (count > 0) rounds = count;
+    return rounds;
+}
+
+// The check of a derived key reads the file, which may have to wait for a writer.
+int open_connection(const std::string& path, sqlite3** db, int busy_timeout_ms) {
+    const int rc = sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                   nullptr);
+    if (rc == SQLITE_OK) sqlite3_busy_timeout(*db, busy_timeout_ms);
+    return rc;
+}
+
+// Keys a new connection with the passphrase. For an existing file the page key is
+// derived here (see page_key.h) and checked on the file's first page; a key that does
+// not read it leaves the passphrase to the engine on a fresh connection, so a file
+// this derivation does not fit opens as it always did.
+int key_connection(const std::string& path, sqlite3** db, std::string_view passphrase,
+                   int busy_timeout_ms) {
+    if (const std::optional<int> rounds = engine_key_rounds(*db)) {
+        if (std::optional<std::string> raw = raw_page_key(path, passphrase, *rounds)) {
+            int rc = sqlite3_key(*db, raw->data(), static_cast<int>(raw->size()));
+            std::memset(raw->data(), 0, raw->size());
+            if (rc == SQLITE_OK &&
+                sqlite3_exec(*db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
+                             nullptr) == SQLITE_OK) {
+                return SQLITE_OK;
+            }
+            sqlite3_close(*db);
+            *db = nullptr;
+            rc = open_connection(path, db, busy_timeout_ms);
+            if (rc != SQLITE_OK) return rc;
+        }
+    }
+    return sqlite3_key(*db, passphrase.data(), static_cast<int>(passphrase.size()));
+}
+
 }  // namespace
 
 CppSQLite3DB::~CppSQLite3DB() { close(); }
@@ -61,9 +118,8 @@ void CppSQLite3DB::open(const std::string& path, std::string_view key) {
 void CppSQLite3DB::open_file(const std::string& path, std::optional<std::string_view> key) {
     close();
     sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK && key) rc = sqlite3_key(db, key->data(), static_cast<int>(key->size()));
+    int rc = open_connection(path, &db, busy_timeout_ms_);
+    if (rc == SQLITE_OK && key) rc = key_connection(path, &db, *key, busy_timeout_ms_);
     if (rc != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
