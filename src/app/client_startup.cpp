@@ -267,7 +267,9 @@ int run_client(int argc, char** argv) {
     // A marker left behind by an update that no longer waits would make a later update
     // restart the client unasked.
     const fs::path updater_file = update_download_target(application_data_folder());
-    if (!program_file_running(updater_file)) remove_restart_marker(data);
+    // (Looking through the running processes costs milliseconds: only with a marker.)
+    if (fs::exists(restart_marker_path(data), ignored) && !program_file_running(updater_file))
+        remove_restart_marker(data);
 
     auto update_state = std::make_shared<UpdateState>(own_settings);
     UpdateThreadConfig update_config;
@@ -320,18 +322,6 @@ int run_client(int argc, char** argv) {
     // login window is open.
     LoginNudge login_nudge(*client, update_thread);
 
-    // 15. The local database.
-    LocalDatabaseOutcome outcome = database_opening.valid()
-                                       ? database_opening.get()
-                                       : open_local_database(db, database_file, deployment);
-    if (!outcome.opened) {
-        prompter().show_message(nullptr, kCaption,
-                                QString::fromStdString(outcome.failure_message.empty()
-                                                           ? std::string(kLocalDatabaseOpenFailed)
-                                                           : outcome.failure_message));
-        return 0;
-    }
-
     // The market view's counts, in a file of their own beside the database: every notice
     // the client receives is counted on the dispatch thread and written by the market's
     // own thread. Without that file the client works on, uncounted. No notice comes
@@ -360,6 +350,19 @@ int run_client(int argc, char** argv) {
     int result = 0;
     {
         std::unique_ptr<LoginDialog> login(context.navigator.make_start_login());
+        // 15. The local database. Its key is derived on a thread while the login window
+        // above is built (the window reads the database only once it is shown).
+        LocalDatabaseOutcome outcome = database_opening.valid()
+                                           ? database_opening.get()
+                                           : open_local_database(db, database_file, deployment);
+        if (!outcome.opened) {
+            prompter().show_message(
+                nullptr, kCaption,
+                QString::fromStdString(outcome.failure_message.empty()
+                                           ? std::string(kLocalDatabaseOpenFailed)
+                                           : outcome.failure_message));
+            return 0;
+        }
         if (std::getenv("KEMO_MEASURE_STARTUP") != nullptr) {
             // Start-up measurement (scripts/measure): say when the login window is on
             // screen, then close it.

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 
 #include "ui/accessibility.h"
 #include "ui/list/message_list.h"
@@ -23,6 +24,15 @@ QObject* library_paths_set_aside(QObject* parent) {
     g_library_paths = QCoreApplication::libraryPaths();
     QCoreApplication::setLibraryPaths({});
     return parent;
+}
+
+// One loader serves every window: setting the library paths aside and back makes Qt
+// look through every plug-in folder again (platforms, image formats...), which cost a
+// few milliseconds for each window built. It belongs to the application object.
+SkinLoader& shared_loader() {
+    static QPointer<SkinLoader> loader;
+    if (loader.isNull()) loader = new SkinLoader(QCoreApplication::instance());
+    return *loader;
 }
 
 }  // namespace
@@ -65,7 +75,7 @@ QWidget* load_layout(const QString& layout_name, QWidget* parent, QString* error
         return nullptr;
     }
     install_accessibility();  // every window of the skin is seen by screen readers too
-    SkinLoader loader;
+    SkinLoader& loader = shared_loader();
     QWidget* widget = loader.load(&file, parent);
     if (widget == nullptr && error) *error = loader.errorString();
     return widget;
