@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -73,7 +74,7 @@ struct Paint {
     std::int64_t begin_us = 0;
     std::int64_t end_us = 0;
     long newest = -1;    // the notice in the top row, when the top row is shown
-    bool whole = false;  // the paint covered the whole list
+    bool whole = false;  // the paint covered all the rows
 };
 
 // Every paint of the list, timed around the list's own paint, with the notice on top.
@@ -94,7 +95,10 @@ class PaintLog : public QObject {
                 paint.newest = notice_number(top->record.Message);
         }
         const auto* paint_event = static_cast<QPaintEvent*>(event);
-        paint.whole = (QRegion(list_->rect()) - paint_event->region()).isEmpty();
+        // The rows' area: the list without its (opaque) scroll bar.
+        QRegion rows(list_->rect());
+        if (list_->scroll_bar_visible()) rows -= list_->scroll_bar()->geometry();
+        paint.whole = (rows - paint_event->region()).isEmpty();
         if (!paint.whole) paint.newest = -1;  // the top row was not painted
         inside_ = true;
         paint.begin_us = now_us();

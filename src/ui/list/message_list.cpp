@@ -319,6 +319,10 @@ void CMessageListUI::show_scroll_bar(int range) {
         scroll_bar_ = new QScrollBar(Qt::Vertical, this);
         scroll_bar_->hide();
         scroll_bar_->setFocusPolicy(Qt::NoFocus);
+        // Opaque, filled with the list's own background colour (what showed through it):
+        // a change of the bar then repaints the bar alone, not the column of rows under it.
+        scroll_bar_->setBackgroundRole(QPalette::Base);
+        scroll_bar_->setAutoFillBackground(true);
         connect(scroll_bar_, &QScrollBar::valueChanged, this,
                 [this](int value) { set_scroll_pos(value); });
     }
@@ -330,7 +334,7 @@ void CMessageListUI::show_scroll_bar(int range) {
     place_scroll_bar();
     scroll_bar_->show();
     in_bar_layout_ = false;
-    update();  // the row area got narrower
+    pacer_.request();  // the row area got narrower: the rows again, at the next frame
 }
 
 void CMessageListUI::hide_scroll_bar() {
@@ -395,7 +399,8 @@ void CMessageListUI::paintEvent(QPaintEvent* event) {
     if (!event->rect().intersects(rect())) return;
     const QScreen* shown_on = screen();
     pacer_.set_refresh_rate(shown_on != nullptr ? shown_on->refreshRate() : 0.0);
-    pacer_.painted((QRegion(rect()) - event->region()).isEmpty());
+    // A paint of all the rows shows every change (the opaque scroll bar paints itself).
+    pacer_.painted((QRegion(row_area()) - event->region()).isEmpty());
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().color(QPalette::Base));
 

@@ -1,7 +1,9 @@
 // The information list as it is on screen: what the window system shows after real paint
 // events (not a fresh rendering), where clicks land, and the keyboard.
 
+#include <QPaintEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 #include <climits>
@@ -36,6 +38,28 @@ QImage on_screen(QWidget& widget) {
     QTest::qWait(30);
     return widget.screen()->grabWindow(widget.winId()).toImage();
 }
+
+// Counts the list's paints: of all its rows, or of a part of them only.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(CMessageListUI& list) : list_(list) { list.installEventFilter(this); }
+    int whole = 0;
+    int partial = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            QRegion rows(list_.rect());
+            if (list_.scroll_bar_visible()) rows -= list_.scroll_bar()->geometry();
+            const bool all = (rows - static_cast<QPaintEvent*>(event)->region()).isEmpty();
+            ++(all ? whole : partial);
+        }
+        return false;
+    }
+
+  private:
+    CMessageListUI& list_;
+};
 
 }  // namespace
 
@@ -112,6 +136,32 @@ class MessageListScreenTest : public QObject {
                     list.painted_rows().front().first == list.slot_count() - 1);
         QCOMPARE(list.row_at(list.painted_rows().front().first)->record.Message,
                  std::string("第49条 杭州到上海"));
+    }
+
+    void the_scroll_bar_repaints_without_the_rows_under_it() {
+        // A live list changes its scroll bar with every row; the bar is opaque, so its
+        // repaints leave the rows alone, and it shows the list's background, not a grey
+        // box. Rows stream in from the list filling up to well beyond it.
+        CMessageListUI list;
+        list.setContentsMargins(0, 0, 0, 0);
+        list.resize(500, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        PaintCounter paints(list);
+        for (int i = 0; i < 40; ++i) {
+            list.append(make_notice("第" + std::to_string(i) + "条 杭州到上海"));
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY(list.scroll_bar_visible());
+        QTest::qWait(50);
+        QCOMPARE(paints.partial, 0);
+        QScrollBar* bar = list.scroll_bar();
+        const int before = paints.whole;
+        bar->update();
+        QTest::qWait(50);
+        QCOMPARE(paints.whole, before);
+        QCOMPARE(paints.partial, 0);
+        QCOMPARE(bar->palette().color(bar->backgroundRole()), list.palette().color(QPalette::Base));
     }
 
     void a_hostile_total_is_bounded() {
