@@ -74,8 +74,8 @@ std::optional<int> engine_key_rounds(sqlite3* db) {
 
 // The check of a derived key reads the file, which may have to wait for a writer.
 int open_connection(const std::string& path, sqlite3** db, int busy_timeout_ms) {
-    const int rc = sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) sqlite3_busy_timeout(*db, busy_timeout_ms);
     return rc;
 }
@@ -90,9 +90,8 @@ int key_connection(const std::string& path, sqlite3** db, std::string_view passp
         if (std::optional<std::string> raw = raw_page_key(path, passphrase, *rounds)) {
             int rc = sqlite3_key(*db, raw->data(), static_cast<int>(raw->size()));
             std::memset(raw->data(), 0, raw->size());
-            if (rc == SQLITE_OK &&
-                sqlite3_exec(*db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
-                             nullptr) == SQLITE_OK) {
+            if (rc == SQLITE_OK && sqlite3_exec(*db, "SELECT count(*) FROM sqlite_master", nullptr,
+                                                nullptr, nullptr) == SQLITE_OK) {
                 return SQLITE_OK;
             }
             sqlite3_close(*db);

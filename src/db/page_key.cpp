@@ -77,10 +77,9 @@ std::string pbkdf2_hmac_sha1(std::string_view password, std::string_view salt, i
     std::string key;
     key.reserve(length);
     for (std::uint32_t block = 1; key.size() < length; ++block) {
-        const unsigned char index[4] = {static_cast<unsigned char>(block >> 24),
-                                        static_cast<unsigned char>(block >> 16),
-                                        static_cast<unsigned char>(block >> 8),
-                                        static_cast<unsigned char>(block)};
+        const unsigned char index[4] = {
+            static_cast<unsigned char>(block >> 24), static_cast<unsigned char>(block >> 16),
+            static_cast<unsigned char>(block >> 8), static_cast<unsigned char>(block)};
         Digest u = hmac.mac(salt_bytes, salt.size(), index, sizeof index);
         Digest t = u;
         for (int round = 1; round < iterations; ++round) {

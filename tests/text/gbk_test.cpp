@@ -60,7 +60,8 @@ TEST(Gbk, DecodesTextsThatGrowTheMost) {
         std::string expected;
         for (std::size_t i = 0; i < count; ++i) expected += fffd;
         EXPECT_EQ(result.text, expected + "中z");
-        EXPECT_LT(result.text.capacity(), result.text.size() + 16) << "kept values carry no spare room";
+        EXPECT_LT(result.text.capacity(), result.text.size() + 16)
+            << "kept values carry no spare room";
     }
 }
 
