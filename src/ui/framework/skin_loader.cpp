@@ -27,8 +27,8 @@ QObject* library_paths_set_aside(QObject* parent) {
 }
 
 // One loader serves every window: setting the library paths aside and back makes Qt
-// look through every plug-in folder again (platforms, image formats...), which cost a
-// few milliseconds for each window built. It belongs to the application object.
+// look through every plug-in folder again (platforms, image formats...), which it did
+// for each window built. It belongs to the application object.
 SkinLoader& shared_loader() {
     static QPointer<SkinLoader> loader;
     if (loader.isNull()) loader = new SkinLoader(QCoreApplication::instance());
