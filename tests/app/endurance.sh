@@ -28,6 +28,12 @@ measure_home "$work/home"
 # filling the log with the sound library's complaints.
 printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$HOME/.asoundrc"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+# Under AddressSanitizer freed memory waits in a quarantine (256 MiB unless told) that
+# fills through the whole of a short day: the memory check would measure the quarantine.
+# A small one fills in seconds and leaves the program's own growth to be seen.
+if grep -q '^KEMO_SANITIZE:.*address' "$build/CMakeCache.txt" 2>/dev/null; then
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=16"
+fi
 echo "a trading day of $minutes minute(s) ($seconds s) against kemo-devserver" \
   "(platform $QT_QPA_PLATFORM, load average $(cut -d' ' -f1-3 /proc/loadavg))"
 status=0
