@@ -6,21 +6,9 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/library_function.h"
+
 namespace kemo {
-namespace {
-
-template <typename Function>
-bool resolve(void* handle, const char* name, Function& slot, std::string& error) {
-    void* address = dlsym(handle, name);
-    if (address == nullptr) {
-        if (error.empty()) error = std::string("no function ") + name + " in libcurl";
-        return false;
-    }
-    slot = reinterpret_cast<Function>(address);
-    return true;
-}
-
-}  // namespace
 
 CurlLoad load_curl_library(const char* soname) {
     CurlLoad load;
@@ -34,27 +22,32 @@ CurlLoad load_curl_library(const char* soname) {
     }
     auto library = std::make_unique<CurlLibrary>();
     CurlLibrary& f = *library;
+    const auto resolve = [&](const char* name, auto& slot) {
+        if (resolve_function(handle, name, slot)) return true;
+        if (load.error.empty()) load.error = std::string("no function ") + name + " in libcurl";
+        return false;
+    };
     bool ok = true;
-    ok &= resolve(handle, "curl_global_init", f.global_init, load.error);
-    ok &= resolve(handle, "curl_free", f.free, load.error);
-    ok &= resolve(handle, "curl_easy_init", f.easy_init, load.error);
-    ok &= resolve(handle, "curl_easy_setopt", f.easy_setopt, load.error);
-    ok &= resolve(handle, "curl_easy_getinfo", f.easy_getinfo, load.error);
-    ok &= resolve(handle, "curl_easy_cleanup", f.easy_cleanup, load.error);
-    ok &= resolve(handle, "curl_multi_init", f.multi_init, load.error);
-    ok &= resolve(handle, "curl_multi_add_handle", f.multi_add_handle, load.error);
-    ok &= resolve(handle, "curl_multi_remove_handle", f.multi_remove_handle, load.error);
-    ok &= resolve(handle, "curl_multi_perform", f.multi_perform, load.error);
-    ok &= resolve(handle, "curl_multi_info_read", f.multi_info_read, load.error);
-    ok &= resolve(handle, "curl_multi_poll", f.multi_poll, load.error);
-    ok &= resolve(handle, "curl_multi_wakeup", f.multi_wakeup, load.error);
-    ok &= resolve(handle, "curl_multi_cleanup", f.multi_cleanup, load.error);
-    ok &= resolve(handle, "curl_slist_append", f.slist_append, load.error);
-    ok &= resolve(handle, "curl_slist_free_all", f.slist_free_all, load.error);
-    ok &= resolve(handle, "curl_url", f.url, load.error);
-    ok &= resolve(handle, "curl_url_set", f.url_set, load.error);
-    ok &= resolve(handle, "curl_url_get", f.url_get, load.error);
-    ok &= resolve(handle, "curl_url_cleanup", f.url_cleanup, load.error);
+    ok &= resolve("curl_global_init", f.global_init);
+    ok &= resolve("curl_free", f.free);
+    ok &= resolve("curl_easy_init", f.easy_init);
+    ok &= resolve("curl_easy_setopt", f.easy_setopt);
+    ok &= resolve("curl_easy_getinfo", f.easy_getinfo);
+    ok &= resolve("curl_easy_cleanup", f.easy_cleanup);
+    ok &= resolve("curl_multi_init", f.multi_init);
+    ok &= resolve("curl_multi_add_handle", f.multi_add_handle);
+    ok &= resolve("curl_multi_remove_handle", f.multi_remove_handle);
+    ok &= resolve("curl_multi_perform", f.multi_perform);
+    ok &= resolve("curl_multi_info_read", f.multi_info_read);
+    ok &= resolve("curl_multi_poll", f.multi_poll);
+    ok &= resolve("curl_multi_wakeup", f.multi_wakeup);
+    ok &= resolve("curl_multi_cleanup", f.multi_cleanup);
+    ok &= resolve("curl_slist_append", f.slist_append);
+    ok &= resolve("curl_slist_free_all", f.slist_free_all);
+    ok &= resolve("curl_url", f.url);
+    ok &= resolve("curl_url_set", f.url_set);
+    ok &= resolve("curl_url_get", f.url_get);
+    ok &= resolve("curl_url_cleanup", f.url_cleanup);
     if (!ok) {
         // Too old a libcurl: none of it is used.
         dlclose(handle);

@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+#include "platform/library_function.h"
+
 namespace kemo {
 
 // The functions of libcanberra the sounds use, each with the type of its declaration.
@@ -16,18 +18,6 @@ struct CanberraSound::Library {
     decltype(&::ca_context_destroy) destroy = nullptr;
 };
 
-namespace {
-
-template <typename Function>
-bool resolve(void* handle, const char* name, Function& slot) {
-    void* address = dlsym(handle, name);
-    if (address == nullptr) return false;
-    slot = reinterpret_cast<Function>(address);
-    return true;
-}
-
-}  // namespace
-
 const CanberraSound::Library* CanberraSound::library() {
     static const Library* loaded = nullptr;
     static std::once_flag once;
@@ -36,11 +26,11 @@ const CanberraSound::Library* CanberraSound::library() {
         void* handle = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) return;
         static Library f;
-        if (resolve(handle, "ca_context_create", f.create) &&
-            resolve(handle, "ca_context_open", f.open) &&
-            resolve(handle, "ca_context_change_props", f.change_props) &&
-            resolve(handle, "ca_context_play", f.play) &&
-            resolve(handle, "ca_context_destroy", f.destroy)) {
+        if (resolve_function(handle, "ca_context_create", f.create) &&
+            resolve_function(handle, "ca_context_open", f.open) &&
+            resolve_function(handle, "ca_context_change_props", f.change_props) &&
+            resolve_function(handle, "ca_context_play", f.play) &&
+            resolve_function(handle, "ca_context_destroy", f.destroy)) {
             loaded = &f;  // stays loaded: it plays on threads of its own
         } else {
             dlclose(handle);
