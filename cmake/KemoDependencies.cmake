@@ -3,8 +3,9 @@ find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(Iconv REQUIRED)
 pkg_check_modules(SQLCIPHER REQUIRED IMPORTED_TARGET sqlcipher)
-# SHA-1 for deriving the database's page keys (the library SQLCipher itself uses).
-pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
+# OpenSSL's libcrypto, the one SQLCipher itself uses: SHA-1 for the database's page keys,
+# and the reference server's hashes.
+find_package(OpenSSL REQUIRED)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 # Skin packages (ZIP archives) and the tool that writes the shipped ones.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
