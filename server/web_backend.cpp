@@ -16,6 +16,7 @@
 
 #include "clientcomm/sotp_vocabulary.h"
 #include "info_server.h"
+#include "text/split_keywords.h"
 
 namespace kemo {
 namespace {
@@ -597,14 +598,9 @@ void WebBackend::add_routes() {
     // cities separated by commas taken in turn; count; rate, at most that many a second.
     s.Post("/admin/flood", admin([this](const httplib::Request& q) {
                Json::Value doc;
-               std::vector<std::string> cities;
-               std::string list =
-                   q.has_param("cities") ? q.get_param_value("cities") : q.get_param_value("city");
-               for (std::size_t start = 0; start <= list.size();) {
-                   std::size_t comma = std::min(list.find(',', start), list.size());
-                   if (comma > start) cities.push_back(list.substr(start, comma - start));
-                   start = comma + 1;
-               }
+               const std::vector<std::string> cities = split_keywords(
+                   q.has_param("cities") ? q.get_param_value("cities") : q.get_param_value("city"),
+                   ",");
                const long long count = std::atoll(q.get_param_value("count").c_str());
                const double rate = std::atof(q.get_param_value("rate").c_str());
                if (count > 0 && info_.flood(cities, std::uint64_t(count), rate)) {
