@@ -18,7 +18,6 @@
 #include <QPointer>
 #include <QRegion>
 #include <QScreen>
-#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -95,10 +94,7 @@ class PaintLog : public QObject {
                 paint.newest = notice_number(top->record.Message);
         }
         const auto* paint_event = static_cast<QPaintEvent*>(event);
-        // The rows' area: the list without its (opaque) scroll bar.
-        QRegion rows(list_->rect());
-        if (list_->scroll_bar_visible()) rows -= list_->scroll_bar()->geometry();
-        paint.whole = (rows - paint_event->region()).isEmpty();
+        paint.whole = (QRegion(list_->row_area()) - paint_event->region()).isEmpty();
         if (!paint.whole) paint.newest = -1;  // the top row was not painted
         inside_ = true;
         paint.begin_us = now_us();

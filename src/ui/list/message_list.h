@@ -129,6 +129,9 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
     const std::vector<std::pair<int, QRect>>& painted_rows() const { return painted_; }
     bool scroll_bar_visible() const;
     QScrollBar* scroll_bar() const { return scroll_bar_; }
+    // Where the rows are drawn: the contents without the scroll bar when it shows (the bar
+    // is opaque and paints itself). A paint covering it shows every change of the rows.
+    QRect row_area() const;
     // With delayed destroy (the default) discarded rows go to the reclaim thread; without
     // it they are released at once.
     void set_delayed_destroy(bool on) { delayed_destroy_ = on; }
@@ -165,7 +168,6 @@ class CMessageListUI : public QWidget, public IMessageOwnerUI {
     void discard_rows();
     // Drops the `count` oldest slots (the bottom ones); the rows above move down.
     void drop_oldest(int count);
-    QRect row_area() const;
     void update_scroll_bar();
     // Brings the shown scroll bar's range up to the slots before a repaint.
     void sync_bar_range();

@@ -32,6 +32,14 @@ std::vector<int> red_rows(const QImage& image) {
     return rows;
 }
 
+// The list on screen at `width` x `height`, without margins; whether it was shown.
+bool shown(CMessageListUI& list, int width, int height) {
+    list.setContentsMargins(0, 0, 0, 0);
+    list.resize(width, height);
+    list.show();
+    return QTest::qWaitForWindowExposed(&list);
+}
+
 // What the window system shows of `widget` now (its backing store), without painting.
 QImage on_screen(QWidget& widget) {
     QCoreApplication::processEvents();
@@ -49,10 +57,8 @@ class PaintCounter : public QObject {
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
-            QRegion rows(list_.rect());
-            if (list_.scroll_bar_visible()) rows -= list_.scroll_bar()->geometry();
-            const bool all = (rows - static_cast<QPaintEvent*>(event)->region()).isEmpty();
-            ++(all ? whole : partial);
+            const QRegion& painted = static_cast<QPaintEvent*>(event)->region();
+            ++((QRegion(list_.row_area()) - painted).isEmpty() ? whole : partial);
         }
         return false;
     }
@@ -69,12 +75,9 @@ class MessageListScreenTest : public QObject {
   private slots:
     void a_page_above_shown_rows_repaints_what_moved() {
         CMessageListUI list;
-        list.setContentsMargins(0, 0, 0, 0);
         list.set_keywords({"目标"});
         // Tall enough that no scroll bar comes or goes (which would repaint everything).
-        list.resize(500, 1000);
-        list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(shown(list, 500, 1000));
         list.reset(8);
         on_screen(list);  // placeholders painted
 
@@ -97,10 +100,7 @@ class MessageListScreenTest : public QObject {
 
     void a_pressed_row_takes_the_keyboard() {
         CMessageListUI list;
-        list.setContentsMargins(0, 0, 0, 0);
-        list.resize(500, 400);
-        list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(shown(list, 500, 400));
         list.reset(3);
         for (int line = 0; line < 3; ++line) list.place_at_line(make_notice("行"), line);
         on_screen(list);
@@ -124,10 +124,7 @@ class MessageListScreenTest : public QObject {
         // Each append in a pass of its own, as live rows come: the repaints wait for the
         // frame, and the last one is never left unpainted.
         CMessageListUI list;
-        list.setContentsMargins(0, 0, 0, 0);
-        list.resize(500, 300);
-        list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(shown(list, 500, 300));
         for (int i = 0; i < 50; ++i) {
             list.append(make_notice("第" + std::to_string(i) + "条 杭州到上海"));
             QCoreApplication::processEvents();
@@ -143,10 +140,7 @@ class MessageListScreenTest : public QObject {
         // repaints leave the rows alone, and it shows the list's background, not a grey
         // box. Rows stream in from the list filling up to well beyond it.
         CMessageListUI list;
-        list.setContentsMargins(0, 0, 0, 0);
-        list.resize(500, 300);
-        list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(shown(list, 500, 300));
         PaintCounter paints(list);
         for (int i = 0; i < 40; ++i) {
             list.append(make_notice("第" + std::to_string(i) + "条 杭州到上海"));
