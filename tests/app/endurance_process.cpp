@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 
+#include "measure_stats.h"
 #include "process_memory.h"
 #include "window_fixture.h"
 
@@ -131,8 +132,8 @@ LoopAnswer loop_answer(QObject& target, int times) {
         ms.push_back(took);
         QTest::qWait(10);
     }
-    std::sort(ms.begin(), ms.end());
-    return {true, ms[ms.size() / 2], ms.back()};
+    const double slowest = *std::max_element(ms.begin(), ms.end());
+    return {true, measure::median(std::move(ms)), slowest};
 }
 
 }  // namespace kemo::endurance
