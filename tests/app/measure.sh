@@ -10,10 +10,7 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 startup() {  # prints milliseconds from process start to "login window shown"
   measure_home "$work/home"
-  local start
-  start=$(measure_now)
-  KEMO_MEASURE_STARTUP=1 "$build/src/app/kemo-client" 2>/dev/null | grep -q shown
-  measure_ms_since "$start"
+  measure_shown_ms "$build/src/app/kemo-client"
 }
 first_startup() { rm -rf "$work/home"; startup; }  # a new data folder each time
 first=$(measure_repeat "$runs" first_startup)

@@ -168,6 +168,24 @@ measure_settle() {
 measure_now() { date +%s%N; }
 measure_ms_since() { echo $((($(measure_now) - $1) / 1000000)); }
 
+# measure_shown_ms PROGRAM: milliseconds from the start of PROGRAM (under
+# KEMO_MEASURE_STARTUP=1) to its line "login window shown".
+measure_shown_ms() {
+  # Taken when the line arrives, by the shell itself (no process started for it): how
+  # long the program then takes to end is not part of its start. The reader still waits
+  # for the end, so that no two runs overlap.
+  local start=${EPOCHREALTIME/./} line
+  KEMO_MEASURE_STARTUP=1 "$1" 2>/dev/null | {
+    while IFS= read -r line; do
+      if [[ $line == *shown* ]]; then
+        echo $(((${EPOCHREALTIME/./} - start) / 1000))
+        break
+      fi
+    done
+    cat >/dev/null
+  }
+}
+
 # measure_repeat N COMMAND...: runs COMMAND N times, each printing one number; prints the
 # numbers on one line, each after a space.
 measure_repeat() {

@@ -11,28 +11,13 @@ bound=1.5
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 measure_home "$work/home"
 
-shown_ms() {  # milliseconds from process start to "login window shown" of PROGRAM
-  # Taken when the line arrives, by the shell itself (no process started for it): how
-  # long the program then takes to end is not part of its start. The reader still waits
-  # for the end, so that no two runs overlap.
-  local start=${EPOCHREALTIME/./} line
-  KEMO_MEASURE_STARTUP=1 "$1" 2>/dev/null | {
-    while IFS= read -r line; do
-      if [[ $line == *shown* ]]; then
-        echo $(((${EPOCHREALTIME/./} - start) / 1000))
-        break
-      fi
-    done
-    cat >/dev/null
-  }
-}
 # Once each first: the data folder is made, the files are in the page cache.
-shown_ms "$build/src/app/kemo-client" >/dev/null
-shown_ms "$build/tests/app/kemo_app_bare_dialog" >/dev/null
+measure_shown_ms "$build/src/app/kemo-client" >/dev/null
+measure_shown_ms "$build/tests/app/kemo_app_bare_dialog" >/dev/null
 client=() bare=()
 for _ in $(seq "$runs"); do
-  client+=("$(shown_ms "$build/src/app/kemo-client")")
-  bare+=("$(shown_ms "$build/tests/app/kemo_app_bare_dialog")")
+  client+=("$(measure_shown_ms "$build/src/app/kemo-client")")
+  bare+=("$(measure_shown_ms "$build/tests/app/kemo_app_bare_dialog")")
 done
 c=$(measure_median "${client[@]}")
 b=$(measure_median "${bare[@]}")
